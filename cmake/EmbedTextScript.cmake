@@ -1,0 +1,6 @@
+file(READ ${IN} text)
+string(FIND "${text}" ")vireo_js\"" clash)
+if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${IN} contains the raw-string delimiter")
+endif()
+file(WRITE ${OUT} "// Generated from ${IN}; do not edit.\n#include <string_view>\nnamespace ${NS} {\nextern const std::string_view ${SYMBOL};\nconst std::string_view ${SYMBOL} = R\"vireo_js(${text})vireo_js\";\n}\n")

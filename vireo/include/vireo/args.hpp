@@ -1,0 +1,31 @@
+// Decoding of named command arguments from a call's payload, with the
+// bridge's argument error texts:
+//   "invalid args `<key>` for command `<command>`: <detail>".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vireo/invoke.hpp"
+#include "vireo/result.hpp"
+
+namespace vireo::args {
+
+// How a JSON value is described in a type error: "null", "boolean `true`",
+// "integer `42`", "floating point `1.5`", "string \"x\"", "sequence", "map".
+std::string describe(const Json& value);
+
+// A required string, as a view into the payload (no copy).
+Result<std::string_view> string(const Payload& payload, std::string_view command,
+                                std::string_view key);
+// An optional string: absent or null gives nothing.
+Result<std::optional<std::string_view>> optional_string(const Payload& payload,
+                                                        std::string_view command,
+                                                        std::string_view key);
+// A required array of strings.
+Result<std::vector<std::string_view>> string_list(const Payload& payload, std::string_view command,
+                                                  std::string_view key);
+
+}  // namespace vireo::args

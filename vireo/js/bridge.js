@@ -1,0 +1,48 @@
+// The command bridge's page side: window.__VIREO_INTERNALS__.invoke(cmd, args)
+// sends {cmd, callback, error, key, payload} through the channel the shell's
+// web-process extension put on this document, and returns a promise that
+// settles with the native answer. Everything it relies on is captured before
+// any page script runs, so a page cannot intercept the key.
+(function () {
+  "use strict";
+  var channel = window.__vireo_channel;
+  delete window.__vireo_channel;
+  if (typeof channel !== "function") return;
+
+  var key = "@@VIREO_KEY@@";
+  var stringify = JSON.stringify;
+  var Promise_ = Promise;
+  var ArrayBuffer_ = ArrayBuffer;
+  var isView = ArrayBuffer.isView;
+  var defineProperty = Object.defineProperty;
+  var freeze = Object.freeze;
+  var next = 0;
+
+  function invoke(cmd, args) {
+    return new Promise_(function (resolve, reject) {
+      var callback = next++;
+      var error = next++;
+      var bytes = null;
+      var payload = args === undefined ? {} : args;
+      if (payload instanceof ArrayBuffer_ || isView(payload)) {
+        bytes = payload;
+        payload = null;
+      }
+      channel(
+        stringify({ cmd: cmd, callback: callback, error: error, key: key, payload: payload }),
+        bytes,
+        function (ok, value) {
+          if (ok) resolve(value);
+          else reject(value);
+        }
+      );
+    });
+  }
+
+  defineProperty(window, "__VIREO_INTERNALS__", {
+    value: freeze({ invoke: invoke }),
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+})();

@@ -1,0 +1,46 @@
+// The few operating-system services the portable core needs. One
+// implementation per platform: src/gtk/linux.os.cpp, src/win32/win32.os.cpp.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "vireo/result.hpp"
+
+namespace vireo::os {
+
+uint64_t current_thread_id();
+// The name this thread was given through set_current_thread_name(), or the
+// system's name for it.
+std::string current_thread_name();
+// Names the calling thread for reports and, where `system` is set, for the
+// operating system too (thread description / comm name).
+void set_current_thread_name(std::string_view name, bool system = true);
+
+// Runs `fn` on a new thread with exactly `stack_size` bytes of stack and the
+// given name, and waits for it. Fails with the system's error text when the
+// thread cannot be created.
+Result<void> run_on_new_thread(size_t stack_size, std::string_view name, std::function<void()> fn);
+
+// The calling thread's stack size as the system reports it (0 if unknown).
+size_t current_thread_stack_size();
+
+// Bytes from the system's cryptographic generator. Failure is fatal.
+std::array<uint8_t, 16> random_16();
+
+// "<description> (os error <code>)" for a system error code.
+std::string error_text(int code);
+
+// Writes the calling thread's call stack to stderr, when the environment asks
+// for it (VIREO_BACKTRACE=1).
+void maybe_print_backtrace();
+
+// Per-user data home: the XDG data home on Linux, the local application-data
+// known folder on Windows.
+Result<std::string> user_data_home();
+
+}  // namespace vireo::os

@@ -1,0 +1,75 @@
+#include "shell.hpp"
+
+#include "app_group.hpp"
+#include "os.hpp"
+#include "z85.hpp"
+
+namespace vireo {
+namespace js {
+extern const std::string_view bridge;
+}
+
+namespace {
+
+std::string make_key() {
+    auto bytes = os::random_16();
+    return *z85::encode(bytes);  // 16 bytes always encode
+}
+
+std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_ptr<Plugin>> plugins) {
+    plugins.insert(plugins.begin(), std::make_unique<AppGroup>());
+    return plugins;
+}
+
+}  // namespace
+
+std::string bridge_script(std::string_view key) {
+    std::string script(js::bridge);
+    constexpr std::string_view kSlot = "@@VIREO_KEY@@";
+    script.replace(script.find(kSlot), kSlot.size(), key);
+    return script;
+}
+
+Shell::Shell(Context ctx, std::vector<std::unique_ptr<Plugin>> extensions, InvokeHandler handler,
+             std::vector<std::function<void(App&)>> hooks)
+    : context(std::move(ctx)),
+      plugins(with_core_groups(std::move(extensions))),
+      gate(std::move(context.permissions())),
+      bridge(make_key(), context, gate, plugins, std::move(handler), pool),
+      setup(std::move(hooks)) {
+    scripts.push_back(Script{bridge_script(bridge.key()), true});
+    for (const auto& plugin : plugins) {
+        plugin->setup(context);
+        for (auto& script : plugin->scripts()) scripts.push_back(std::move(script));
+    }
+}
+
+Builder::Builder() : handler_([](Invoke&) { return false; }) {}
+Builder::Builder(Builder&&) noexcept = default;
+Builder& Builder::operator=(Builder&&) noexcept = default;
+Builder::~Builder() = default;
+
+Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
+    plugins_.push_back(std::move(plugin));
+    return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+    handler_ = std::move(handler);
+    return *this;
+}
+
+Builder& Builder::setup(std::function<void(App&)> hook) {
+    setup_.push_back(std::move(hook));
+    return *this;
+}
+
+Result<void> Builder::run(Context context) && {
+    // The shell lives until the process ends; the backend never returns on a
+    // normal close.
+    auto shell = std::make_unique<Shell>(std::move(context), std::move(plugins_), std::move(handler_),
+                                         std::move(setup_));
+    return run_backend(*shell);
+}
+
+}  // namespace vireo

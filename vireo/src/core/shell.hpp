@@ -1,0 +1,41 @@
+// The shell as one object: context, command groups, gate, worker pool,
+// bridge and the scripts every page gets. Built on the main thread by
+// Builder::run and handed to the platform backend.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge.hpp"
+#include "gate.hpp"
+#include "vireo/app.hpp"
+#include "worker_pool.hpp"
+
+namespace vireo {
+
+struct Shell {
+    Shell(Context context, std::vector<std::unique_ptr<Plugin>> plugins, InvokeHandler handler,
+          std::vector<std::function<void(App&)>> setup);
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    Context context;
+    std::vector<std::unique_ptr<Plugin>> plugins;
+    PermissionGate gate;
+    WorkerPool pool;
+    Bridge bridge;
+    std::vector<std::function<void(App&)>> setup;
+    // Injected at document start into every page: the bridge object first,
+    // then the extensions' scripts.
+    std::vector<Script> scripts;
+};
+
+// The bridge script with `key` in place.
+std::string bridge_script(std::string_view key);
+
+// Runs the platform's event loop for `shell`; implemented by each backend.
+Result<void> run_backend(Shell& shell);
+
+}  // namespace vireo

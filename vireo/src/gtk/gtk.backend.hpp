@@ -1,0 +1,82 @@
+// The GTK backend's state: one per process, alive until the process ends.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../core/shell.hpp"
+#include "gtk.ptr.hpp"
+
+namespace vireo::gtk {
+
+struct Window {
+    std::string label;
+    const WindowConfig* config = nullptr;
+    GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
+    WebKitWebView* view = nullptr;  // child of window
+    std::string origin;             // Access-Control-Allow-Origin for packaged files
+};
+
+class Backend final : public App {
+public:
+    explicit Backend(Shell& shell) : shell_(shell) {}
+
+    Result<void> run();
+    void evaluate(std::string_view label, std::string script,
+                  std::function<void(Result<std::string>)> done) override;
+
+    Shell& shell() noexcept { return shell_; }
+    const Window* find(WebKitWebView* view) const;
+
+    // Runs `fn` as an event handler: a fatal failure inside it ends the event
+    // loop and is rethrown from run(), so it unwinds to the process entry.
+    template <class F>
+    void guard(F&& fn) noexcept {
+        try {
+            fn();
+        } catch (const FatalError&) {
+            fail(std::current_exception());
+        } catch (const std::exception& e) {
+            report_fatal(e.what());
+            fail(std::make_exception_ptr(FatalError(e.what())));
+        } catch (...) {
+            report_fatal("unknown failure in an event handler");
+            fail(std::make_exception_ptr(FatalError("unknown failure")));
+        }
+    }
+
+    void window_closed(GtkWidget* window);
+
+private:
+    void on_ready();
+    void fail(std::exception_ptr error);
+    WebKitWebContext* web_context_for(const WindowConfig& config);
+
+    Shell& shell_;
+    std::vector<std::unique_ptr<Window>> windows_;
+    std::map<std::string, ObjectPtr<WebKitWebContext>> contexts_;  // by data folder
+    std::exception_ptr failure_;
+    bool ready_ = false;
+};
+
+// The address a view loads for a window's `url`: app-local paths under
+// vireo://localhost/.
+std::string view_address(const WindowUrl& url);
+// gtk.window.cpp: a toplevel from its description.
+GtkWidget* create_window(const WindowConfig& config, const std::optional<Icon>& icon);
+// gtk.context.cpp: a web context keeping its profile in `data_dir` (empty:
+// ephemeral), with the app-local scheme and the web-process extension.
+Result<ObjectPtr<WebKitWebContext>> create_web_context(Backend& backend, const std::string& data_dir,
+                                                       const WindowConfig& config);
+// gtk.webview.cpp: the browser view of one window.
+WebKitWebView* create_webview(Backend& backend, WebKitWebContext* context, const WindowConfig& config);
+// gtk.scheme.cpp: answers app-local requests from the asset table.
+void register_app_scheme(Backend& backend, WebKitWebContext* context);
+
+}  // namespace vireo::gtk
