@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/capabilities.hpp"
+#include "vireo/capabilities.hpp"
 #include "emit.hpp"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "core/capabilities.hpp"
+#include "vireo/capabilities.hpp"
 
 #include <algorithm>
 #include <cstdint>
