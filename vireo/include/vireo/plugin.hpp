@@ -17,6 +17,9 @@ namespace vireo {
 struct Script {
     std::string source;
     bool top_frame_only = true;
+    // Runs before the shell's bridge script, so it sees the document's raw
+    // channel (test hosts use it to send hand-made messages).
+    bool before_bridge = false;
 };
 
 // What a command group may read while it handles a call.

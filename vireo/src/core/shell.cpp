@@ -37,11 +37,15 @@ Shell::Shell(Context ctx, std::vector<std::unique_ptr<Plugin>> extensions, Invok
       gate(std::move(context.permissions())),
       bridge(make_key(), context, gate, plugins, std::move(handler), pool),
       setup(std::move(hooks)) {
-    scripts.push_back(Script{bridge_script(bridge.key()), true});
+    std::vector<Script> early;
+    std::vector<Script> late;
     for (const auto& plugin : plugins) {
         plugin->setup(context);
-        for (auto& script : plugin->scripts()) scripts.push_back(std::move(script));
+        for (auto& script : plugin->scripts()) (script.before_bridge ? early : late).push_back(std::move(script));
     }
+    scripts = std::move(early);
+    scripts.push_back(Script{bridge_script(bridge.key()), true, false});
+    for (auto& script : late) scripts.push_back(std::move(script));
 }
 
 Builder::Builder() : handler_([](Invoke&) { return false; }) {}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages morvela needs to build, run and test.
+set -euo pipefail
+packages=(
+    build-essential cmake ninja-build pkg-config
+    libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+    nlohmann-json3-dev libbrotli-dev libssl-dev libpng-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb openbox xdotool wmctrl x11-utils imagemagick dbus-x11 librsvg2-bin nodejs
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

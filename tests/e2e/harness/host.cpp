@@ -1,0 +1,95 @@
+#include "host.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+namespace e2e {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vireo-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+Host::Host(const json& windows, const std::string& data_home, std::map<std::string, std::string> env)
+    : process_(
+          [&] {
+              return std::vector<std::string>{VIREO_TEST_HOST, windows.dump()};
+          }(),
+          [&] {
+              env.emplace("XDG_DATA_HOME", data_home);
+              env.emplace("XDG_CACHE_HOME", data_home + "/cache");
+              // No accessibility bus runs under the test display.
+              env.emplace("NO_AT_BRIDGE", "1");
+              return env;
+          }()) {
+    auto line = process_.read_line(30s);
+    if (!line || line->find("\"ready\"") == std::string::npos) {
+        ADD_FAILURE() << "test_host did not report ready within 30 s; saw " << (line ? *line : "nothing")
+                      << "; stderr: " << process_.stderr_text();
+    }
+}
+
+EvalResult Host::try_eval(const std::string& script, const std::string& window, std::chrono::milliseconds timeout) {
+    int id = next_id_++;
+    process_.write_line(json{{"id", id}, {"op", "eval"}, {"window", window}, {"script", script}}.dump());
+    auto deadline = Clock::now() + timeout;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        auto line = process_.read_line(std::max(left, 0ms));
+        if (!line) return EvalResult{false, {}, "no answer within " + std::to_string(timeout.count()) + " ms"};
+        json answer = json::parse(*line, nullptr, false);
+        if (!answer.is_object() || answer.value("id", -1) != id) continue;
+        if (answer.value("ok", false)) return EvalResult{true, answer["value"], {}};
+        return EvalResult{false, {}, answer.value("error", "")};
+    }
+}
+
+json Host::eval(const std::string& script, const std::string& window, std::chrono::milliseconds timeout) {
+    EvalResult r = try_eval(script, window, timeout);
+    EXPECT_TRUE(r.ok) << "script failed: " << r.error << "\nscript: " << script;
+    return r.value;
+}
+
+bool Host::wait_for(const std::string& condition, std::chrono::milliseconds timeout, const std::string& window) {
+    return wait_until(
+        [&] {
+            EvalResult r = try_eval("return !!(" + condition + ");", window, 5s);
+            return r.ok && r.value == true;
+        },
+        timeout, 50ms);
+}
+
+bool Host::wait_loaded(const std::string& url, std::chrono::milliseconds timeout, const std::string& window) {
+    return wait_for("location.href === " + json(url).dump() + " && document.readyState === 'complete'", timeout,
+                    window);
+}
+
+std::optional<std::string> find_window(const std::string& title, std::chrono::milliseconds timeout) {
+    std::optional<std::string> id;
+    wait_until(
+        [&] {
+            auto out = run_capture({"xdotool", "search", "--name", "^" + title + "$"}, 3s);
+            if (out && !out->empty()) id = out->substr(0, out->find('\n'));
+            return id.has_value();
+        },
+        timeout, 100ms);
+    return id;
+}
+
+std::filesystem::path artefact_dir() {
+    std::filesystem::path dir = VIREO_ARTEFACT_DIR;
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+bool screenshot(const std::string& path) {
+    return run_capture({"import", "-window", "root", path}, 20s).has_value();
+}
+
+}  // namespace e2e

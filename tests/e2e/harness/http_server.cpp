@@ -1,0 +1,82 @@
+#include "http_server.hpp"
+
+#include <libsoup/soup.h>
+
+#include <future>
+#include <stdexcept>
+
+namespace e2e {
+
+struct HttpServer::State {
+    std::mutex mutex;
+    std::map<std::string, Page, std::less<>> pages;
+    GMainContext* context = nullptr;
+    GMainLoop* loop = nullptr;
+};
+
+HttpServer::HttpServer() : state_(std::make_unique<State>()) {
+    std::promise<int> port;
+    auto ready = port.get_future();
+    thread_ = std::thread([this, &port] {
+        State& s = *state_;
+        s.context = g_main_context_new();
+        g_main_context_push_thread_default(s.context);
+        SoupServer* server = soup_server_new(nullptr, nullptr);
+        soup_server_add_handler(
+            server, nullptr,
+            [](SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
+                auto* state = static_cast<State*>(data);
+                std::lock_guard lock(state->mutex);
+                auto it = state->pages.find(std::string_view(path));
+                if (it == state->pages.end()) {
+                    soup_server_message_set_status(msg, 404, nullptr);
+                    return;
+                }
+                soup_server_message_set_status(msg, 200, nullptr);
+                soup_message_headers_append(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
+                soup_server_message_set_response(msg, it->second.content_type.c_str(), SOUP_MEMORY_COPY,
+                                                 it->second.body.data(), it->second.body.size());
+            },
+            &s, nullptr);
+        s.loop = g_main_loop_new(s.context, FALSE);
+        GError* error = nullptr;
+        if (!soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+            port.set_value(-1);
+            g_clear_error(&error);
+            g_object_unref(server);
+            g_main_loop_unref(s.loop);
+            return;
+        }
+        GSList* uris = soup_server_get_uris(server);
+        port.set_value(g_uri_get_port(static_cast<GUri*>(uris->data)));
+        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+        g_main_loop_run(s.loop);
+        g_object_unref(server);
+        g_main_loop_unref(s.loop);
+        g_main_context_pop_thread_default(s.context);
+        g_main_context_unref(s.context);
+    });
+    port_ = ready.get();
+    if (port_ <= 0) {
+        thread_.join();
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+}
+
+HttpServer::~HttpServer() {
+    g_main_context_invoke(state_->context, [](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+    }, state_->loop);
+    thread_.join();
+}
+
+void HttpServer::page(std::string path, std::string body, std::string content_type) {
+    std::lock_guard lock(state_->mutex);
+    state_->pages[std::move(path)] = Page{std::move(body), std::move(content_type)};
+}
+
+std::string HttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string HttpServer::url(std::string_view path) const { return origin() + std::string(path); }
+
+}  // namespace e2e

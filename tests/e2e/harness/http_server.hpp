@@ -1,0 +1,38 @@
+// A small HTTP server on 127.0.0.1 that stands in for the remote web
+// application. It serves the pages a test registers, from its own thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace e2e {
+
+class HttpServer {
+public:
+    HttpServer();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    void page(std::string path, std::string body, std::string content_type = "text/html; charset=utf-8");
+    std::string url(std::string_view path = "/") const;
+    std::string origin() const;
+    int port() const noexcept { return port_; }
+
+    struct Page {
+        std::string body;
+        std::string content_type;
+    };
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+}  // namespace e2e

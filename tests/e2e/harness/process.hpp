@@ -1,0 +1,65 @@
+// A child process with pipes on stdin, stdout and stderr, for driving the
+// shell under test. Every wait is bounded.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class Process {
+public:
+    // Starts `argv` with the current environment plus `env`.
+    Process(std::vector<std::string> argv, std::map<std::string, std::string> env = {});
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const noexcept { return pid_; }
+    void write_line(const std::string& line);
+    // The next stdout line, or nothing when `timeout` passes or stdout closes.
+    std::optional<std::string> read_line(std::chrono::milliseconds timeout);
+    // The exit status (or 128 + signal), or nothing when `timeout` passes.
+    std::optional<int> wait(std::chrono::milliseconds timeout);
+    void kill();
+    // Everything written to stderr so far.
+    std::string stderr_text() const;
+    // Waits until stderr holds `needle`.
+    bool wait_stderr(const std::string& needle, std::chrono::milliseconds timeout) const;
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1, err_ = -1;
+    std::string out_buffer_;
+    mutable std::mutex err_mutex_;
+    std::string err_text_;
+    std::thread err_reader_;
+    std::optional<int> status_;
+};
+
+// Runs a command to its end and returns its stdout (trimmed), or nothing if
+// it fails or takes longer than `timeout`.
+std::optional<std::string> run_capture(std::vector<std::string> argv, std::chrono::milliseconds timeout = 10s);
+
+// Polls `condition` until it holds or `timeout` passes.
+template <class F>
+bool wait_until(F&& condition, std::chrono::milliseconds timeout, std::chrono::milliseconds step = 50ms) {
+    auto deadline = Clock::now() + timeout;
+    while (true) {
+        if (condition()) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(step);
+    }
+}
+
+}  // namespace e2e

@@ -1,0 +1,105 @@
+// The shell under test: morvela's context and command table, with the
+// windows given on the command line, plus a control channel for the tests.
+//   test_host '<JSON array of window descriptions>'
+// Requests on stdin, one JSON object a line:
+//   {"id": 1, "op": "eval", "window": "main", "script": "return 1 + 1"}
+// Answers and events on stdout, one JSON object a line:
+//   {"event": "ready"}  {"id": 1, "ok": true, "value": 2}  {"id": 1, "ok": false, "error": "..."}
+#include <gio/gio.h>
+#include <glib-unix.h>
+
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "generated.hpp"
+#include "lib.hpp"
+#include "vireo/app.hpp"
+#include "vireo/fatal.hpp"
+#ifdef MORVELA_HAS_OPENER
+#include "vireo/opener.hpp"
+#endif
+
+namespace {
+
+using nlohmann::json;
+
+void emit(const json& line) {
+    std::string text = line.dump() + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void handle_request(vireo::App& app, const std::string& line) {
+    json request = json::parse(line, nullptr, false);
+    if (!request.is_object()) return emit({{"ok", false}, {"error", "bad request"}});
+    json id = request.value("id", json());
+    std::string op = request.value("op", "");
+    if (op == "eval") {
+        app.evaluate(request.value("window", "main"), request.value("script", ""),
+                     [id](vireo::Result<std::string> result) {
+                         if (result) emit({{"id", id}, {"ok", true}, {"value", json::parse(*result, nullptr, false)}});
+                         else emit({{"id", id}, {"ok", false}, {"error", result.error()}});
+                     });
+    } else {
+        emit({{"id", id}, {"ok", false}, {"error", "unknown op"}});
+    }
+}
+
+// Keeps the document's raw channel reachable as window.__test_channel, so
+// tests can send hand-made messages (wrong keys, malformed JSON).
+class RawChannel final : public vireo::Plugin {
+public:
+    std::string_view name() const override { return "test-raw-channel"; }
+    std::vector<vireo::Script> scripts() const override {
+        return {vireo::Script{"window.__test_channel = window.__vireo_channel;", true, true}};
+    }
+    bool handle(std::string_view, vireo::Invoke&, const vireo::CommandEnv&) override { return false; }
+};
+
+void start_control(vireo::App& app) {
+    GIOChannel* in = g_io_channel_unix_new(0);
+    g_io_add_watch(
+        in, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP),
+        [](GIOChannel* channel, GIOCondition, gpointer data) -> gboolean {
+            gchar* line = nullptr;
+            gsize length = 0;
+            GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
+            if (status == G_IO_STATUS_NORMAL && line != nullptr) handle_request(*static_cast<vireo::App*>(data), line);
+            g_free(line);
+            return status == G_IO_STATUS_NORMAL || status == G_IO_STATUS_AGAIN;
+        },
+        &app);
+    emit({{"event", "ready"}});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string windows_json = argc > 1 ? argv[1] : "[{}]";
+    try {
+        vireo::Builder builder;
+#ifdef MORVELA_HAS_OPENER
+        builder.plugin(vireo::opener::build());
+#endif
+        builder.plugin(std::make_unique<RawChannel>());
+        builder.invoke_handler(morvela::handle_command).setup(start_control);
+        vireo::Context context = vireo::build_context([&] {
+            vireo::Config config = morvela::generated::config();
+            config.app.windows.clear();
+            for (const json& window : json::parse(windows_json)) {
+                auto parsed = vireo::window_from_json(window.dump());
+                if (!parsed) vireo::fatal("bad window description: " + parsed.error());
+                config.app.windows.push_back(std::move(*parsed));
+            }
+            return vireo::Context(std::move(config), morvela::generated::package_info(),
+                                  morvela::generated::permissions(), morvela::generated::catalogue(),
+                                  morvela::generated::assets(), morvela::generated::default_icon());
+        });
+        if (auto ran = std::move(builder).run(std::move(context)); !ran)
+            vireo::fatal("error while running the application: " + ran.error());
+    } catch (const vireo::FatalError&) {
+        return vireo::kFatalExitStatus;
+    }
+    return 0;
+}
