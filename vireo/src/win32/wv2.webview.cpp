@@ -1,0 +1,385 @@
+// The browser view of a window on WebView2: environment and controller
+// creation, settings from the window description, the page scripts, the
+// command bridge's native end, new-window requests and navigation.
+// Everything runs on the main thread; the runtime calls back through its
+// message loop.
+#include <ole2.h>
+#include <shlwapi.h>
+
+#include <map>
+#include <memory>
+#include <span>
+
+#include "../core/app_origin.hpp"
+#include "../core/os.hpp"
+#include "../core/scheme.hpp"
+#include "vireo/fatal.hpp"
+#include "vireo/names.hpp"
+#include "win32.backend.hpp"
+#include "win32.text.hpp"
+#include "wv2.arguments.hpp"
+#include "wv2.channel.hpp"
+#include "wv2.com.hpp"
+#include "wv2.drop.hpp"
+#include "wv2.options.hpp"
+#include "wv2.runtime.hpp"
+
+namespace vireo::win32 {
+namespace {
+
+using namespace wv2;
+using EvalDone = std::function<void(Result<std::string>)>;
+
+// "<description> (os error <code>)", the Win32 code for HRESULT_FROM_WIN32
+// values, the HRESULT itself otherwise.
+std::string hresult_text(HRESULT hr) {
+    if (HRESULT_FACILITY(hr) == FACILITY_WIN32) {
+        unsigned long code = HRESULT_CODE(hr);
+        return system_message(code) + " (os error " + std::to_string(code) + ")";
+    }
+    return system_message(static_cast<unsigned long>(hr)) + " (os error " + std::to_string(static_cast<long>(hr)) + ")";
+}
+
+void check(HRESULT hr, std::string_view what) {
+    if (FAILED(hr)) fatal("Failed to setup app: " + std::string(what) + ": " + hresult_text(hr));
+}
+
+std::string hex(std::span<const uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    return out;
+}
+
+// What the view knows once created. Shared with the runtime's callbacks,
+// which hold it weakly: a window may close while creation is under way.
+struct View : std::enable_shared_from_this<View> {
+    View(Backend& b, const Window& window)
+        : backend(b),
+          label(window.label),
+          config(*window.config),
+          hwnd(window.hwnd),
+          origin(window_origin(config, true)),
+          main_thread(GetCurrentThreadId()) {}
+
+    Backend& backend;
+    std::string label;
+    const WindowConfig& config;  // part of the context, which outlives every window
+    HWND hwnd;
+    std::string origin;  // Access-Control-Allow-Origin for packaged files
+    DWORD main_thread;
+
+    ComPtr<ICoreWebView2Environment> environment;
+    ComPtr<ICoreWebView2Controller> controller;
+    ComPtr<ICoreWebView2> webview;
+    size_t scripts_pending = 0;
+    std::map<std::string, EvalDone> evaluations;  // by nonce
+    bool closed = false;
+
+    // Runs `fn` inside the backend's guard if the view is still open.
+    template <class F>
+    static HRESULT on(const std::weak_ptr<View>& weak, F&& fn) {
+        auto view = weak.lock();
+        if (!view || view->closed) return S_OK;
+        view->backend.guard([&] { fn(*view); });
+        return S_OK;
+    }
+
+    void environment_ready(ICoreWebView2Environment* env);
+    void controller_ready(ICoreWebView2Controller* created);
+    void apply_settings();
+    void add_handlers();
+    void add_scripts();
+    void navigate();
+    void message_received(ICoreWebView2WebMessageReceivedEventArgs* args);
+    void resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args);
+    void post_reply(const std::string& json);
+};
+
+// Answers one bridge call with a web message, always on the main thread.
+class MessageReply final : public ReplySink {
+public:
+    MessageReply(std::weak_ptr<View> view, Backend& backend, DWORD main_thread, std::string id)
+        : view_(std::move(view)), backend_(backend), main_thread_(main_thread), id_(std::move(id)) {}
+
+    void send(bool ok, std::string json) override {
+        std::string reply = bridge_reply(id_, ok, json);
+        auto deliver = [view = view_, reply = std::move(reply)] {
+            if (auto v = view.lock(); v && !v->closed) v->post_reply(reply);
+        };
+        if (GetCurrentThreadId() == main_thread_)
+            deliver();
+        else
+            backend_.post(std::move(deliver));
+    }
+
+private:
+    std::weak_ptr<View> view_;
+    Backend& backend_;
+    DWORD main_thread_;
+    std::string id_;
+};
+
+void View::environment_ready(ICoreWebView2Environment* env) {
+    environment = ComPtr<ICoreWebView2Environment>::retain(env).as<ICoreWebView2Environment>();
+    if (!environment) fatal("Failed to setup app: the WebView2 environment is unusable");
+    std::weak_ptr<View> weak = weak_from_this();
+    auto handler = Callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                            ICoreWebView2Controller*>::make([weak](HRESULT hr, ICoreWebView2Controller* created) {
+        return on(weak, [&](View& view) {
+            check(hr, "could not create the browser view");
+            if (created == nullptr) fatal("Failed to setup app: could not create the browser view");
+            view.controller_ready(created);
+        });
+    });
+    check(environment->CreateCoreWebView2Controller(hwnd, handler.get()), "could not create the browser view");
+}
+
+void View::controller_ready(ICoreWebView2Controller* created) {
+    controller = ComPtr<ICoreWebView2Controller>::retain(created);
+    check(controller->get_CoreWebView2(webview.put()), "could not reach the browser view");
+
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    controller->put_Bounds(client);
+
+    apply_settings();
+    if (config.drag_drop_enabled) {
+        // The engine's windows (out of process) refuse outside drops through
+        // the controller; its in-process windows get our drop target.
+        if (auto controller4 = controller.as<ICoreWebView2Controller4>()) controller4->put_AllowExternalDrop(FALSE);
+        refuse_external_drops(hwnd);
+    }
+    add_handlers();
+    add_scripts();
+}
+
+void View::apply_settings() {
+    ComPtr<ICoreWebView2Settings> settings;
+    check(webview->get_Settings(settings.put()), "could not read the view's settings");
+    settings->put_IsScriptEnabled(config.javascript_disabled ? FALSE : TRUE);
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_AreDevToolsEnabled(config.devtools.value_or(false) ? TRUE : FALSE);
+    settings->put_AreDefaultContextMenusEnabled(TRUE);
+    settings->put_IsZoomControlEnabled(config.zoom_hotkeys_enabled ? TRUE : FALSE);
+    // Browser accelerator keys stay as the engine has them (on).
+    if (config.user_agent) {
+        auto settings2 = settings.as<ICoreWebView2Settings2>();
+        if (!settings2) fatal("Failed to setup app: this WebView2 runtime cannot set a user agent");
+        check(settings2->put_UserAgent(widen(*config.user_agent).c_str()), "could not set the user agent");
+    }
+}
+
+void View::add_handlers() {
+    std::weak_ptr<View> weak = weak_from_this();
+    EventRegistrationToken token{};
+
+    // No new windows: every request is marked handled and nothing opens.
+    auto new_window = Callback<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
+                               ICoreWebView2NewWindowRequestedEventArgs*>::make(
+        [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            if (args != nullptr) args->put_Handled(TRUE);
+            return S_OK;
+        });
+    check(webview->add_NewWindowRequested(new_window.get(), &token), "could not watch new-window requests");
+
+    auto message = Callback<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+                            ICoreWebView2WebMessageReceivedEventArgs*>::make(
+        [weak](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+            return on(weak, [&](View& view) { view.message_received(args); });
+        });
+    check(webview->add_WebMessageReceived(message.get(), &token), "could not receive page messages");
+
+    // Every request to http(s)://vireo.* is answered from the asset table.
+    const std::wstring filter = (config.use_https_scheme ? L"https://" : L"http://") + widen(kAppScheme) + L".*";
+    check(webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
+          "could not serve the app-local origin");
+    auto resource = Callback<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+                             ICoreWebView2WebResourceRequestedEventArgs*>::make(
+        [weak](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+            return on(weak, [&](View& view) { view.resource_requested(args); });
+        });
+    check(webview->add_WebResourceRequested(resource.get(), &token), "could not serve the app-local origin");
+}
+
+// The channel first, then the shell's scripts in order; navigation waits
+// until the engine has taken all of them.
+void View::add_scripts() {
+    std::vector<std::string> sources{channel_script()};
+    for (const Script& script : backend.shell().scripts)
+        sources.push_back(script.top_frame_only ? top_frame_only(script.source) : script.source);
+
+    scripts_pending = sources.size();
+    std::weak_ptr<View> weak = weak_from_this();
+    for (const std::string& source : sources) {
+        auto added = Callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT,
+                              LPCWSTR>::make([weak](HRESULT hr, LPCWSTR) {
+            return on(weak, [&](View& view) {
+                check(hr, "could not add a page script");
+                if (--view.scripts_pending == 0) view.navigate();
+            });
+        });
+        check(webview->AddScriptToExecuteOnDocumentCreated(widen(source).c_str(), added.get()),
+              "could not add a page script");
+    }
+}
+
+void View::navigate() {
+    std::string address = config.url.text;
+    if (config.url.kind == WindowUrl::Kind::App) {
+        std::string_view path = address;
+        while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+        address = std::string(kAppScheme) + "://localhost/" + std::string(path);
+    }
+    address = to_web_form(address, config.use_https_scheme);
+    check(webview->Navigate(widen(address).c_str()), "could not open " + address);
+}
+
+void View::message_received(ICoreWebView2WebMessageReceivedEventArgs* args) {
+    if (args == nullptr) return;
+    // Who sent it, as the engine records it; the body never says.
+    CoTaskString source;
+    if (FAILED(args->get_Source(source.put()))) return;
+    CoTaskString body;
+    if (FAILED(args->TryGetWebMessageAsString(body.put()))) return;  // not one of ours
+
+    auto parsed = parse_page_message(narrow(body.view()));
+    if (auto* reply = std::get_if<EvaluationReply>(&parsed)) {
+        auto it = evaluations.find(reply->nonce);
+        if (it == evaluations.end()) return;
+        EvalDone done = std::move(it->second);
+        evaluations.erase(it);
+        if (reply->ok)
+            done(std::move(reply->json));
+        else
+            done(fail(reply->json));
+        return;
+    }
+    auto* call = std::get_if<BridgeMessage>(&parsed);
+    if (call == nullptr) return;
+    std::optional<std::span<const uint8_t>> bytes;
+    if (call->bytes) bytes = std::span<const uint8_t>(*call->bytes);
+    CallSite site{label, label, narrow(source.view())};
+    backend.shell().bridge.handle(call->json, bytes, site,
+                                  std::make_shared<MessageReply>(weak_from_this(), backend, main_thread, call->id));
+}
+
+void View::resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args) {
+    if (args == nullptr) return;
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    if (FAILED(args->get_Request(request.put())) || !request) return;
+    CoTaskString uri;
+    if (FAILED(request->get_Uri(uri.put()))) return;
+    auto url = to_scheme_form(narrow(uri.view()), config.use_https_scheme);
+    if (!url) return;  // not app-local: the engine loads it
+
+    const Context& context = backend.shell().context;
+    SchemeResponse response = serve_asset(context.assets(), context.config().app.security, *url, origin,
+                                          [] { return os::random_16(); });
+
+    // SHCreateMemStream copies the body.
+    auto stream = ComPtr<IStream>::adopt(
+        SHCreateMemStream(response.body.empty() ? nullptr : response.body.data(), static_cast<UINT>(response.body.size())));
+    if (!stream) fatal("Failed to answer " + *url + ": out of memory");
+    std::string headers;
+    for (const auto& [name, value] : response.headers) {
+        if (!headers.empty()) headers += "\r\n";
+        headers += name + ": " + value;
+    }
+    const wchar_t* reason = response.status == 200 ? L"OK" : L"Internal Server Error";
+    ComPtr<ICoreWebView2WebResourceResponse> answer;
+    HRESULT hr = environment->CreateWebResourceResponse(stream.get(), response.status, reason, widen(headers).c_str(),
+                                                        answer.put());
+    if (FAILED(hr)) fatal("Failed to answer " + *url + ": " + hresult_text(hr));
+    args->put_Response(answer.get());
+}
+
+void View::post_reply(const std::string& json) {
+    // A document that navigated away meanwhile simply never sees the reply.
+    if (webview) webview->PostWebMessageAsJson(widen(json).c_str());
+}
+
+class Wv2View final : public WebView {
+public:
+    explicit Wv2View(std::shared_ptr<View> view) : view_(std::move(view)) {}
+    ~Wv2View() override {
+        view_->closed = true;
+        for (auto& [nonce, done] : view_->evaluations) done(fail("the window was closed"));
+        view_->evaluations.clear();
+        if (view_->controller) view_->controller->Close();
+        view_->webview.reset();
+        view_->controller.reset();
+        view_->environment.reset();
+    }
+
+    void resize(const RECT& bounds) override {
+        if (view_->controller) view_->controller->put_Bounds(bounds);
+    }
+
+    void focus() override {
+        if (view_->controller) view_->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    }
+
+    void evaluate(std::string script, EvalDone done) override {
+        if (!view_->webview) {
+            done(fail("the view of window " + view_->label + " is not ready"));
+            return;
+        }
+        std::string nonce = hex(os::random_16());
+        view_->evaluations.emplace(nonce, std::move(done));
+        std::weak_ptr<View> weak = view_;
+        auto ran = Callback<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>::make(
+            [weak, nonce](HRESULT hr, LPCWSTR) {
+                return View::on(weak, [&](View& view) {
+                    if (SUCCEEDED(hr)) return;  // the page posts the result
+                    auto it = view.evaluations.find(nonce);
+                    if (it == view.evaluations.end()) return;
+                    EvalDone failed = std::move(it->second);
+                    view.evaluations.erase(it);
+                    failed(fail("script failed: " + hresult_text(hr)));
+                });
+            });
+        HRESULT hr = view_->webview->ExecuteScript(widen(evaluation_script(script, nonce)).c_str(), ran.get());
+        if (FAILED(hr)) {
+            auto it = view_->evaluations.find(nonce);
+            EvalDone failed = std::move(it->second);
+            view_->evaluations.erase(it);
+            failed(fail("script failed: " + hresult_text(hr)));
+        }
+    }
+
+private:
+    std::shared_ptr<View> view_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<WebView>> create_webview(Backend& backend, Window& window) {
+    auto runtime = find_runtime();
+    if (!runtime) return fail("Could not find the webview runtime, make sure it is installed");
+
+    // The view and the shell's drop target need OLE on this (the main) thread,
+    // in a single-threaded apartment; a second initialisation is harmless.
+    HRESULT ole = OleInitialize(nullptr);
+    if (FAILED(ole)) return fail("could not initialise OLE: " + hresult_text(ole));
+
+    auto view = std::make_shared<View>(backend, window);
+    std::weak_ptr<View> weak = view;
+    auto created = Callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                            ICoreWebView2Environment*>::make([weak](HRESULT hr, ICoreWebView2Environment* env) {
+        return View::on(weak, [&](View& v) {
+            check(hr, "could not start the WebView2 runtime");
+            if (env == nullptr) fatal("Failed to setup app: could not start the WebView2 runtime");
+            v.environment_ready(env);
+        });
+    });
+    auto options = make_environment_options(widen(browser_arguments(*window.config)));
+    HRESULT hr = create_environment(*runtime, window.data_folder, options.get(), created.get());
+    if (FAILED(hr)) return fail("could not start the WebView2 runtime: " + hresult_text(hr));
+    return std::unique_ptr<WebView>(std::make_unique<Wv2View>(std::move(view)));
+}
+
+}  // namespace vireo::win32
