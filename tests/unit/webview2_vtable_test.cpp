@@ -67,7 +67,9 @@ struct Slot {
 
 TEST(WebView2Vtable, EveryUsedMethodSitsAtItsIdlSlot) {
     const std::vector<Slot> slots = {
-        {"IUnknown::QueryInterface", slot(&IUnknown::QueryInterface), 0},
+        // (QueryInterface is overloaded in the Windows headers; its slot 0
+        // follows from these two.)
+        {"IUnknown::AddRef", slot(&IUnknown::AddRef), 1},
         {"IUnknown::Release", slot(&IUnknown::Release), 2},
 
         {"ICoreWebView2Environment::CreateCoreWebView2Controller",
