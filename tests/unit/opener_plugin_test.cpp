@@ -1,0 +1,209 @@
+#include "opener/opener_plugin.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vireo::opener {
+namespace {
+
+// Records what the extension asks the system to do, and fails on request.
+class FakeOpener final : public Opener {
+public:
+    struct Opened {
+        std::string target;
+        std::optional<std::string> program;
+        bool operator==(const Opened&) const = default;
+    };
+
+    Result<void> open(std::string_view target, std::optional<std::string_view> program) override {
+        opened.push_back({std::string(target), program ? std::optional<std::string>(*program) : std::nullopt});
+        if (failure) return fail(*failure);
+        return {};
+    }
+    Result<void> reveal(std::span<const std::string> paths) override {
+        revealed.emplace_back(paths.begin(), paths.end());
+        if (failure) return fail(*failure);
+        return {};
+    }
+
+    std::vector<Opened> opened;
+    std::vector<std::vector<std::string>> revealed;
+    std::optional<std::string> failure;
+};
+
+struct CapturedReply final : ReplySink {
+    void send(bool ok_, std::string json_) override {
+        ++count;
+        ok = ok_;
+        json = std::move(json_);
+    }
+    int count = 0;
+    bool ok = false;
+    std::string json;
+};
+
+Scope default_scope() {
+    return Scope{{R"({"url":"mailto:*"})", R"({"url":"tel:*"})", R"({"url":"http://*"})", R"({"url":"https://*"})"},
+                 {}};
+}
+
+class OpenerPluginTest : public ::testing::Test {
+protected:
+    OpenerPluginTest()
+        : context_(Config{}, PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt) {
+        auto fake = std::make_unique<FakeOpener>();
+        opener_ = fake.get();
+        plugin_ = std::make_unique<OpenerPlugin>(Options{}, std::move(fake), [](std::string_view) {
+            BaseDirs base;
+            base.dirs = {{"HOME", "/home/u"}};
+            return base;
+        });
+    }
+
+    // Runs `command` with `args` against `scope`; the reply as the page gets it.
+    std::shared_ptr<CapturedReply> call(std::string_view command, Json args, const Scope& scope) {
+        auto sink = std::make_shared<CapturedReply>();
+        Invoke invoke{"plugin:opener|" + std::string(command), std::move(args), "main", "main", {}, {},
+                      Reply(sink)};
+        CommandEnv env{context_, &scope};
+        EXPECT_TRUE(plugin_->handle(command, invoke, env));
+        EXPECT_EQ(sink->count, 1);
+        return sink;
+    }
+
+    static void expect_resolved(const CapturedReply& reply) {
+        EXPECT_TRUE(reply.ok) << reply.json;
+        EXPECT_EQ(reply.json, "null");
+    }
+    static void expect_rejected(const CapturedReply& reply, const std::string& text) {
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.json, Json(text).dump());
+    }
+
+    Context context_;
+    FakeOpener* opener_ = nullptr;
+    std::unique_ptr<OpenerPlugin> plugin_;
+};
+
+TEST_F(OpenerPluginTest, OpensAdmittedUrlsWithTheirProgram) {
+    const Scope any_program{{R"({"url":"https://*","app":true})"}, {}};
+    struct Case {
+        Json args;
+        Scope scope;
+        FakeOpener::Opened expected;
+    };
+    const Case cases[] = {
+        {{{"url", "https://example.com/a b?c#d"}}, default_scope(), {"https://example.com/a b?c#d", std::nullopt}},
+        {{{"url", "mailto:x@example.com"}, {"with", nullptr}}, default_scope(), {"mailto:x@example.com", std::nullopt}},
+        // "inAppBrowser" passes the scope as itself but opens with the default handler.
+        {{{"url", "https://example.com/"}, {"with", "inAppBrowser"}}, any_program, {"https://example.com/", std::nullopt}},
+        {{{"url", "https://example.com/"}, {"with", "/usr/bin/my browser"}}, any_program,
+         {"https://example.com/", "/usr/bin/my browser"}},
+    };
+    for (const Case& c : cases) {
+        opener_->opened.clear();
+        auto reply = call("open_url", c.args, c.scope);
+        expect_resolved(*reply);
+        EXPECT_EQ(opener_->opened, std::vector<FakeOpener::Opened>{c.expected}) << c.args.dump();
+    }
+}
+
+TEST_F(OpenerPluginTest, RefusesUrlsOutsideTheScope) {
+    struct Case {
+        Json args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{{"url", "HTTPS://example.com/"}}, "Not allowed to open url HTTPS://example.com/"},
+        {{{"url", "file:///etc/passwd"}}, "Not allowed to open url file:///etc/passwd"},
+        {{{"url", "https://example.com/"}, {"with", "inAppBrowser"}},
+         "Not allowed to open url https://example.com/ with inAppBrowser"},
+        {{{"url", "https://example.com/"}, {"with", "firefox"}}, "Not allowed to open url https://example.com/ with firefox"},
+    };
+    for (const Case& c : cases) {
+        expect_rejected(*call("open_url", c.args, default_scope()), c.text);
+    }
+    EXPECT_TRUE(opener_->opened.empty());
+}
+
+TEST_F(OpenerPluginTest, ArgumentErrorsComeFromTheBridge) {
+    struct Case {
+        const char* command;
+        Json args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"open_url", Json::object(), "invalid args `url` for command `open_url`: command open_url missing required key url"},
+        {"open_url", {{"url", 42}},
+         "invalid args `url` for command `open_url`: invalid type: integer `42`, expected a borrowed string"},
+        {"open_url", {{"url", "https://x/"}, {"with", true}},
+         "invalid args `with` for command `open_url`: invalid type: boolean `true`, expected a string"},
+        {"open_path", {{"with", "gedit"}},
+         "invalid args `path` for command `open_path`: command open_path missing required key path"},
+        {"reveal_item_in_dir", {{"paths", "/tmp"}},
+         "invalid args `paths` for command `reveal_item_in_dir`: invalid type: string \"/tmp\", expected a sequence"},
+    };
+    for (const Case& c : cases) {
+        expect_rejected(*call(c.command, c.args, default_scope()), c.text);
+    }
+    EXPECT_TRUE(opener_->opened.empty());
+    EXPECT_TRUE(opener_->revealed.empty());
+}
+
+TEST_F(OpenerPluginTest, OpenPathChecksThePathScope) {
+    expect_rejected(*call("open_path", {{"path", "/home/u/a.txt"}}, default_scope()),
+                    "Not allowed to open path /home/u/a.txt");
+    expect_rejected(*call("open_path", {{"path", "/home/u/a.txt"}, {"with", "gedit"}}, default_scope()),
+                    "Not allowed to open path /home/u/a.txt with gedit");
+    EXPECT_TRUE(opener_->opened.empty());
+
+    const Scope home{{R"({"path":"$HOME/*","app":true})"}, {}};
+    expect_resolved(*call("open_path", {{"path", "/home/u/a.txt"}, {"with", "gedit"}}, home));
+    expect_rejected(*call("open_path", {{"path", "/srv/a.txt"}}, home), "Not allowed to open path /srv/a.txt");
+    EXPECT_EQ(opener_->opened, (std::vector<FakeOpener::Opened>{{"/home/u/a.txt", "gedit"}}));
+
+    const Scope broken{{R"({"path":"$NOWHERE/*"})"}, {}};
+    auto reply = call("open_path", {{"path", "/home/u/a.txt"}}, broken);
+    EXPECT_FALSE(reply->ok);
+    EXPECT_NE(reply->json.find("$NOWHERE"), std::string::npos) << reply->json;
+}
+
+TEST_F(OpenerPluginTest, RevealPassesThePathsAndSystemErrorsReachThePage) {
+    expect_resolved(*call("reveal_item_in_dir", {{"paths", {"/a/x", "/b/y"}}}, default_scope()));
+    expect_resolved(*call("reveal_item_in_dir", {{"paths", Json::array()}}, default_scope()));
+    EXPECT_EQ(opener_->revealed, (std::vector<std::vector<std::string>>{{"/a/x", "/b/y"}, {}}));
+
+    opener_->failure = "No such file or directory (os error 2)";
+    expect_rejected(*call("reveal_item_in_dir", {{"paths", {"/nope"}}}, default_scope()),
+                    "No such file or directory (os error 2)");
+    expect_rejected(*call("open_url", {{"url", "tel:+1"}}, default_scope()), "No such file or directory (os error 2)");
+}
+
+TEST_F(OpenerPluginTest, CommandsRunOnTheWorkerPool) {
+    EXPECT_EQ(plugin_->name(), "opener");
+    for (const char* command : {"open_url", "open_path", "reveal_item_in_dir"}) {
+        EXPECT_TRUE(plugin_->is_async(command)) << command;
+    }
+    EXPECT_FALSE(plugin_->is_async("open"));
+
+    Invoke other{"plugin:opener|open", Json::object(), "main", "main", {}, {}, Reply()};
+    const Scope scope = default_scope();
+    EXPECT_FALSE(plugin_->handle("open", other, CommandEnv{context_, &scope}));
+}
+
+TEST(OpenerPluginScripts, LinkInterceptionIsTopFrameOnlyAndOptional) {
+    OpenerPlugin on(Options{}, std::make_unique<FakeOpener>(), {});
+    const auto scripts = on.scripts();
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0].source, link_interception_js);
+    EXPECT_TRUE(scripts[0].top_frame_only);
+
+    OpenerPlugin off(Options{.intercept_links = false}, std::make_unique<FakeOpener>(), {});
+    EXPECT_TRUE(off.scripts().empty());
+}
+
+}  // namespace
+}  // namespace vireo::opener
