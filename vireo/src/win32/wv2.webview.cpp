@@ -316,7 +316,12 @@ public:
     }
 
     void resize(const RECT& bounds) override {
-        if (view_->controller) view_->controller->put_Bounds(bounds);
+        if (!view_->controller) return;
+        // A minimized window has an empty client area: hide the view so the
+        // engine throttles its work, as the controller's documentation asks.
+        const bool visible = bounds.right > bounds.left && bounds.bottom > bounds.top;
+        view_->controller->put_IsVisible(visible ? TRUE : FALSE);
+        if (visible) view_->controller->put_Bounds(bounds);
     }
 
     void focus() override {
