@@ -4,8 +4,8 @@
 // Everything runs on the main thread; the runtime calls back through its
 // message loop.
 #include <ole2.h>
-#include <shlwapi.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <span>
@@ -42,6 +42,31 @@ std::string hresult_text(HRESULT hr) {
 
 void check(HRESULT hr, std::string_view what) {
     if (FAILED(hr)) fatal("Failed to setup app: " + std::string(what) + ": " + hresult_text(hr));
+}
+
+// A stream over a copy of `bytes` (ole32 only; the stream frees its memory).
+ComPtr<IStream> memory_stream(std::span<const uint8_t> bytes) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.empty() ? 1 : bytes.size());
+    if (memory == nullptr) return {};
+    if (!bytes.empty()) {
+        void* data = GlobalLock(memory);
+        if (data == nullptr) {
+            GlobalFree(memory);
+            return {};
+        }
+        std::memcpy(data, bytes.data(), bytes.size());
+        GlobalUnlock(memory);
+    }
+    ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, stream.put()))) {
+        GlobalFree(memory);
+        return {};
+    }
+    // The stream starts at the allocation's size, which may be larger.
+    ULARGE_INTEGER size;
+    size.QuadPart = bytes.size();
+    stream->SetSize(size);
+    return stream;
 }
 
 std::string hex(std::span<const uint8_t> bytes) {
@@ -280,9 +305,7 @@ void View::resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args) 
     SchemeResponse response = serve_asset(context.assets(), context.config().app.security, *url, origin,
                                           [] { return os::random_16(); });
 
-    // SHCreateMemStream copies the body.
-    auto stream = ComPtr<IStream>::adopt(
-        SHCreateMemStream(response.body.empty() ? nullptr : response.body.data(), static_cast<UINT>(response.body.size())));
+    auto stream = memory_stream(response.body);
     if (!stream) fatal("Failed to answer " + *url + ": out of memory");
     std::string headers;
     for (const auto& [name, value] : response.headers) {
