@@ -7,6 +7,9 @@
 
 namespace e2e {
 
+DisplayEnvironment::DisplayEnvironment() = default;
+DisplayEnvironment::~DisplayEnvironment() = default;
+
 void DisplayEnvironment::SetUp() {
     if (const char* d = std::getenv("DISPLAY"); d != nullptr && *d != '\0') return;
     // Xvfb picks a free display number and writes it to the given descriptor

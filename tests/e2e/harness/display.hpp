@@ -9,14 +9,18 @@
 
 namespace e2e {
 
+class Process;
+
 class DisplayEnvironment : public ::testing::Environment {
 public:
+    DisplayEnvironment();
+    ~DisplayEnvironment() override;
     void SetUp() override;
     void TearDown() override;
 
 private:
-    std::unique_ptr<class Process> xvfb_;
-    std::unique_ptr<class Process> wm_;
+    std::unique_ptr<Process> xvfb_;
+    std::unique_ptr<Process> wm_;
 };
 
 }  // namespace e2e

@@ -74,7 +74,7 @@ std::optional<std::string> find_window(const std::string& title, std::chrono::mi
     std::optional<std::string> id;
     wait_until(
         [&] {
-            auto out = run_capture({"xdotool", "search", "--name", "^" + title + "$"}, 3s);
+            auto out = run_capture({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, 3s);
             if (out && !out->empty()) id = out->substr(0, out->find('\n'));
             return id.has_value();
         },

@@ -52,7 +52,10 @@ public:
     Result<void> run(Context context) &&;
 
 private:
-    friend struct Shell;
+    // The shell assembled from the builder and the context (the backend's
+    // run() starts from here).
+    std::unique_ptr<struct Shell> build(Context context) &&;
+
     std::vector<std::unique_ptr<Plugin>> plugins_;
     InvokeHandler handler_;
     std::vector<std::function<void(App&)>> setup_;

@@ -25,15 +25,16 @@ Result<Message> parse_message(std::string_view json, std::optional<std::span<con
     Message m;
     auto cmd = object.find("cmd");
     if (cmd == object.end() || !cmd->is_string()) return fail("field cmd is missing or not a string");
+    // A call without a key is a call with the wrong key, not a malformed one.
     auto key = object.find("key");
-    if (key == object.end() || !key->is_string()) return fail("field key is missing or not a string");
+    if (key != object.end() && !key->is_string()) return fail("field key is not a string");
     auto callback = id_field(object, "callback");
     if (!callback) return Error{callback.error()};
     auto error = id_field(object, "error");
     if (!error) return Error{error.error()};
 
     m.cmd = std::move(cmd->get_ref<std::string&>());
-    m.key = std::move(key->get_ref<std::string&>());
+    if (key != object.end()) m.key = std::move(key->get_ref<std::string&>());
     m.callback = *callback;
     m.error = *error;
 

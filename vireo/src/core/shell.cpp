@@ -68,12 +68,8 @@ Builder& Builder::setup(std::function<void(App&)> hook) {
     return *this;
 }
 
-Result<void> Builder::run(Context context) && {
-    // The shell lives until the process ends; the backend never returns on a
-    // normal close.
-    auto shell = std::make_unique<Shell>(std::move(context), std::move(plugins_), std::move(handler_),
-                                         std::move(setup_));
-    return run_backend(*shell);
+std::unique_ptr<Shell> Builder::build(Context context) && {
+    return std::make_unique<Shell>(std::move(context), std::move(plugins_), std::move(handler_), std::move(setup_));
 }
 
 }  // namespace vireo

@@ -35,7 +35,5 @@ struct Shell {
 // The bridge script with `key` in place.
 std::string bridge_script(std::string_view key);
 
-// Runs the platform's event loop for `shell`; implemented by each backend.
-Result<void> run_backend(Shell& shell);
 
 }  // namespace vireo

@@ -9,12 +9,14 @@
 
 namespace vireo {
 
-Result<void> run_backend(Shell& shell) {
+Result<void> Builder::run(Context context) && {
     // GTK's own command-line parsing is not used: the program takes no options.
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display: GTK could not be initialised");
-    // The backend lives until the process ends; a normal close never returns.
-    static gtk::Backend* backend = new gtk::Backend(shell);
-    return backend->run();
+    // Shell and backend live until the process ends; a normal close never
+    // returns from here.
+    static std::unique_ptr<Shell> shell = std::move(*this).build(std::move(context));
+    static gtk::Backend backend(*shell);
+    return backend.run();
 }
 
 namespace gtk {
@@ -30,11 +32,13 @@ Result<void> Backend::run() {
         this, nullptr);
     gtk_main();
     if (failure_) std::rethrow_exception(failure_);
-    // The last window closed: nothing can refuse the exit request.
+    // The last window closed: nothing can refuse the exit request. Releasing
+    // the web contexts lets the engine's processes finish their writes.
+    contexts_.clear();
     std::exit(0);
 }
 
-void Backend::fail(std::exception_ptr error) {
+void Backend::abort_loop(std::exception_ptr error) {
     if (!failure_) failure_ = std::move(error);
     gtk_main_quit();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../core/shell.hpp"
+#include "vireo/fatal.hpp"
 #include "gtk.ptr.hpp"
 
 namespace vireo::gtk {
@@ -41,13 +42,13 @@ public:
         try {
             fn();
         } catch (const FatalError&) {
-            fail(std::current_exception());
+            abort_loop(std::current_exception());
         } catch (const std::exception& e) {
             report_fatal(e.what());
-            fail(std::make_exception_ptr(FatalError(e.what())));
+            abort_loop(std::make_exception_ptr(FatalError(e.what())));
         } catch (...) {
             report_fatal("unknown failure in an event handler");
-            fail(std::make_exception_ptr(FatalError("unknown failure")));
+            abort_loop(std::make_exception_ptr(FatalError("unknown failure")));
         }
     }
 
@@ -55,7 +56,7 @@ public:
 
 private:
     void on_ready();
-    void fail(std::exception_ptr error);
+    void abort_loop(std::exception_ptr error);
     WebKitWebContext* web_context_for(const WindowConfig& config);
 
     Shell& shell_;

@@ -9,7 +9,7 @@ namespace {
 void set_icon(GtkWindow* window, const Icon& icon) {
     if (!icon.valid()) return;
     // The pixels stay in the executable's constant data; the pixbuf borrows them.
-    auto pixbuf = adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+    auto pixbuf = adopt(gdk_pixbuf_new_from_data(const_cast<guchar*>(icon.rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8,
                                                  static_cast<int>(icon.width), static_cast<int>(icon.height),
                                                  static_cast<int>(icon.width * 4), nullptr, nullptr));
     gtk_window_set_icon(window, pixbuf.get());

@@ -12,9 +12,18 @@ namespace {
 
 constexpr const char* kChannel = "__vireo_channel";
 
+// What a document's channel function knows: its page and frame, held weakly.
 struct Channel {
-    WebKitWebExtension* extension;
-    guint64 page_id;
+    GWeakRef page;
+    GWeakRef frame;
+    Channel(WebKitWebPage* p, WebKitFrame* f) {
+        g_weak_ref_init(&page, p);
+        g_weak_ref_init(&frame, f);
+    }
+    ~Channel() {
+        g_weak_ref_clear(&page);
+        g_weak_ref_clear(&frame);
+    }
 };
 
 struct PendingCall {
@@ -47,9 +56,16 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void on_call(JSCValue* json, JSCValue* bytes, JSCValue* callback, Channel* channel) {
-    WebKitWebPage* page = webkit_web_extension_get_page(channel->extension, channel->page_id);
-    if (page == nullptr || !jsc_value_is_string(json) || !jsc_value_is_function(callback)) return;
-    WebKitFrame* frame = webkit_web_page_get_main_frame(page);
+    auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&channel->page));
+    auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&channel->frame));
+    auto release = [&] {
+        if (page != nullptr) g_object_unref(page);
+        if (frame != nullptr) g_object_unref(frame);
+    };
+    if (page == nullptr || frame == nullptr || !jsc_value_is_string(json) || !jsc_value_is_function(callback)) {
+        release();
+        return;
+    }
     const char* uri = webkit_frame_get_uri(frame);
 
     const void* data = nullptr;
@@ -72,14 +88,14 @@ void on_call(JSCValue* json, JSCValue* bytes, JSCValue* callback, Channel* chann
     auto* pending = new PendingCall{static_cast<JSCValue*>(g_object_ref(callback))};
     webkit_web_page_send_message_to_view(page, webkit_user_message_new("vireo.invoke", params), nullptr, on_reply,
                                          pending);
+    release();
 }
 
-void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
     // Only top-level documents get the channel; frames never see it.
     if (!webkit_frame_is_main_frame(frame)) return;
-    auto* extension = static_cast<WebKitWebExtension*>(data);
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-    auto* channel = new Channel{extension, webkit_web_page_get_id(page)};
+    auto* channel = new Channel(page, frame);
     JSCValue* function = jsc_value_new_function(
         context, kChannel, G_CALLBACK(on_call), channel, [](gpointer p) { delete static_cast<Channel*>(p); },
         G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
@@ -93,6 +109,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+    (void)extension;
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
-                     extension);
+                     nullptr);
 }
