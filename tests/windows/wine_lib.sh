@@ -1,0 +1,56 @@
+# Shared by the Wine test scripts (sourced): a quiet 64-bit Wine on the
+# prefix the test fixture made, and a private Xvfb display.
+set -euo pipefail
+
+export WINEPREFIX=${VIREO_WINE_PREFIX:?VIREO_WINE_PREFIX names the Wine prefix}
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No desktop menu entries, and no offer to install Mono or Gecko.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+# Calling wine64 directly (with WINELOADER set) keeps stderr free of the
+# wrapper's notices.
+export WINELOADER=/usr/lib/wine/wine64
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+ARTEFACTS=${VIREO_TEST_ARTEFACTS:-$PWD/test-artefacts}
+mkdir -p "$ARTEFACTS"
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    timeout 20 "$WINESERVER" -k >/dev/null 2>&1 || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Starts Xvfb on a free display and exports DISPLAY.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# Waits up to $2 seconds for exactly-titled top-level X windows; prints their ids.
+wait_for_window() {
+    local title=$1 seconds=$2 ids=""
+    for _ in $(seq $((seconds * 4))); do
+        ids=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null || true)
+        [ -n "$ids" ] && break
+        sleep 0.25
+    done
+    echo "$ids"
+}
+
+# The Windows path of a Unix path (Wine maps / to Z:).
+winpath() { echo "Z:${1//\//\\}"; }

@@ -1,0 +1,125 @@
+// Opening targets and showing files on Windows: the shell's default
+// handlers through ShellExecuteExW, folders and selections through
+// SHOpenFolderAndSelectItems.
+//   https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shellexecuteexw
+//   https://learn.microsoft.com/windows/win32/api/shlobj_core/nf-shlobj_core-shopenfolderandselectitems
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <type_traits>
+#include <vector>
+
+#include "core/os.hpp"
+#include "opener/platform.hpp"
+#include "opener/reveal.hpp"
+#include "win32/win32.text.hpp"
+
+namespace vireo::opener {
+namespace {
+
+namespace fs = std::filesystem;
+using win32::narrow;
+using win32::widen;
+
+// The structure size the shell checks on 64-bit Windows.
+static_assert(sizeof(SHELLEXECUTEINFOW) == 112);
+
+struct ItemListDeleter {
+    void operator()(ITEMIDLIST* list) const noexcept { ILFree(list); }
+};
+using ItemList = std::unique_ptr<ITEMIDLIST, ItemListDeleter>;
+
+Result<void> last_error() { return fail(os::error_text(static_cast<int>(GetLastError()))); }
+
+// "\\?\C:\dir" -> "C:\dir" when the shorter form names the same path.
+std::wstring without_verbatim_prefix(std::wstring path) {
+    constexpr std::wstring_view prefix = L"\\\\?\\";
+    if (path.starts_with(prefix) && path.size() - prefix.size() < MAX_PATH && path.size() >= prefix.size() + 3 &&
+        path[prefix.size() + 1] == L':' && path[prefix.size() + 2] == L'\\')
+        path.erase(0, prefix.size());
+    return path;
+}
+
+// One ShellExecuteExW call: mask 0, no window, normal show command; nothing
+// waits for what it starts.
+Result<void> shell_execute(const std::wstring& file, const wchar_t* parameters, const wchar_t* verb,
+                           const wchar_t* class_name) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = 0;
+    info.hwnd = nullptr;
+    info.lpVerb = verb;
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters;
+    info.lpDirectory = nullptr;
+    info.nShow = SW_SHOWNORMAL;
+    info.lpClass = class_name;
+    if (ShellExecuteExW(&info) != TRUE) return last_error();
+    return {};
+}
+
+// Shows a folder in the file browser, the folder itself being the item.
+bool show_folder(const std::wstring& target) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(fs::path(target), ec);
+    if (ec) return false;
+    (void)CoInitialize(nullptr);
+    ItemList folder(ILCreateFromPathW(without_verbatim_prefix(canonical.wstring()).c_str()));
+    if (!folder) return false;
+    LPCITEMIDLIST items[] = {folder.get()};
+    return SUCCEEDED(SHOpenFolderAndSelectItems(folder.get(), 1, items, 0));
+}
+
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+class Win32Opener final : public Opener {
+public:
+    Result<void> open(std::string_view target_text, std::optional<std::string_view> program) override {
+        // The shell takes zero-terminated strings: a NUL would open something
+        // other than what the scope admitted.
+        if (has_nul(target_text) || (program && has_nul(*program))) return fail(os::error_text(ERROR_INVALID_PARAMETER));
+        const std::wstring target = widen(target_text);
+        if (program) return shell_execute(widen(*program), target.c_str(), nullptr, nullptr);
+
+        // A failed query means there is no directory to show.
+        std::error_code ec;
+        if (!fs::is_directory(fs::path(target), ec)) return shell_execute(target, nullptr, nullptr, nullptr);
+        if (show_folder(target)) return {};
+        return shell_execute(target, nullptr, L"explore", L"folder");
+    }
+
+    Result<void> reveal(std::span<const std::string> paths) override {
+        auto canonical = canonical_paths(paths);
+        if (!canonical) return Error{canonical.error()};
+        if (canonical->empty()) return {};
+        auto groups = group_by_parent(*canonical);
+        if (!groups) return Error{groups.error()};
+        (void)CoInitialize(nullptr);
+        for (const FolderGroup& group : *groups) {
+            const std::wstring folder_path = without_verbatim_prefix(group.folder.wstring());
+            ItemList folder(ILCreateFromPathW(folder_path.c_str()));
+            if (!folder) return fail("Failed to convert path '" + narrow(folder_path) + "' to ITEMIDLIST");
+            std::vector<ItemList> items;
+            std::vector<LPCITEMIDLIST> raw;
+            for (const fs::path& item : group.items) {
+                const std::wstring item_path = without_verbatim_prefix(item.wstring());
+                items.emplace_back(ILCreateFromPathW(item_path.c_str()));
+                if (!items.back()) return fail("Failed to convert path '" + narrow(item_path) + "' to ITEMIDLIST");
+                raw.push_back(items.back().get());
+            }
+            // Showing is best effort: a file browser that fails is not reported.
+            (void)SHOpenFolderAndSelectItems(folder.get(), static_cast<UINT>(raw.size()), raw.data(), 0);
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Opener> system_opener() { return std::make_unique<Win32Opener>(); }
+
+}  // namespace vireo::opener
