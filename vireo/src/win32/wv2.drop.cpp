@@ -13,6 +13,9 @@ namespace {
 constexpr GUID kIidIUnknown = {0x00000000, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr GUID kIidIDropTarget = {0x00000122, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr UINT_PTR kSubclassId = 0x56697265;  // any value unique to this file
+// Marks a window that already has our target (mingw's comctl32 import
+// library lacks GetWindowSubclass).
+constexpr const wchar_t* kAdoptedProperty = L"vireo.refuse-drops";
 
 // One static instance serves every window, so reference counting is moot.
 class RefuseDrops final : public IDropTarget {
@@ -64,6 +67,7 @@ LRESULT CALLBACK subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         break;
     case WM_NCDESTROY:
         RevokeDragDrop(window);
+        RemovePropW(window, kAdoptedProperty);
         RemoveWindowSubclass(window, subclass_proc, kSubclassId);
         break;
     default:
@@ -75,11 +79,11 @@ LRESULT CALLBACK subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
 void adopt(HWND window) {
     // Only windows of this thread can be subclassed or given a drop target.
     if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return;
-    DWORD_PTR data = 0;
-    if (GetWindowSubclass(window, subclass_proc, kSubclassId, &data)) return;
+    if (GetPropW(window, kAdoptedProperty) != nullptr) return;
     RevokeDragDrop(window);
     RegisterDragDrop(window, &refuse_target());
     SetWindowSubclass(window, subclass_proc, kSubclassId, 0);
+    SetPropW(window, kAdoptedProperty, reinterpret_cast<HANDLE>(1));
 }
 
 }  // namespace
