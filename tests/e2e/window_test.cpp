@@ -89,6 +89,12 @@ struct StartupCase {
 
 class StartupFailure : public ::testing::TestWithParam<StartupCase> {};
 
+std::string GetParamName(std::string_view mode) {
+    std::string name;
+    for (char c : mode) name += c == '-' ? '_' : c;
+    return name + "_";
+}
+
 TEST_P(StartupFailure, ReportsAndExits101) {
     Process probe({VIREO_STARTUP_PROBE, GetParam().mode});
     auto status = probe.wait(20s);
@@ -109,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"fail-context", "the context builder failed on purpose\n"},
         StartupCase{"fail-context", "failed to create the generated application context\n"},
         StartupCase{"fail-thread", "thread 'main'"},
-        StartupCase{"fail-thread", "unable to create thread with 8MiB stack: "}));
+        StartupCase{"fail-thread", "unable to create thread with 8MiB stack: "}),
+    [](const auto& info) {
+        std::string name = GetParamName(info.param.mode) + std::to_string(info.index);
+        return name;
+    });
 
 TEST(Startup, ContextIsBuiltOnA8MiBNamedThread) {
     // A different default thread stack in the environment changes nothing.
