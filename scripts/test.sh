@@ -8,3 +8,5 @@ cd "$(dirname "$0")/.."
 cmake --preset debug
 cmake --build --preset debug
 ctest --preset debug
+# Then the Windows cross build: PE checks and the Wine runs.
+./scripts/test-windows.sh

@@ -6,6 +6,7 @@ source "$(dirname "$0")/wine_lib.sh"
 exe=${1:?the morvela executable}
 texts=${2:?the window_texts executable}
 start_display
+record_browser "$work/record"
 
 timeout 120 "$WINE" "$exe" 2>"$work/stderr" &
 pid=$!
@@ -31,14 +32,24 @@ $(cat "$work/texts.lf")"
 grep -qx 'Button: OK' "$work/texts.lf" || fail "no OK button"
 [ "$(grep -c '^Button: ' "$work/texts.lf")" -eq 1 ] || fail "more than one button"
 
-# Wine's task dialog ignores Escape; Return presses OK.
+# The link opens the download page with the default handler and leaves the
+# dialog open: Tab moves from OK to the link, Return follows it.
 xdotool windowfocus --sync "$ids" 2>/dev/null || true
-xdotool key --clearmodifiers Return
+xdotool key --clearmodifiers Tab Return
+wait_lines "$work/record" 1
+[ "$(cat "$work/record")" = "https://developer.microsoft.com/microsoft-edge/webview2/" ] \
+    || fail "the link opened '$(cat "$work/record")'"
+[ "$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | wc -l)" -eq 1 ] || fail "following the link closed the dialog"
+
+# Wine's task dialog ignores Escape; Return on OK (Tab again from the link)
+# closes it.
+xdotool key --clearmodifiers Tab Return
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 101 ] || fail "exit status $status, expected 101"
-cp "$work/stderr" "$ARTEFACTS/missing-runtime-stderr.txt"
+# The C runtime writes text-mode line ends (CR LF).
+tr -d '\r' <"$work/stderr" >"$ARTEFACTS/missing-runtime-stderr.txt"
 grep -qx 'Failed to setup app: runtime error: Could not find the webview runtime, make sure it is installed' \
-    "$work/stderr" || fail "stderr lacks the runtime error: $(cat "$work/stderr")"
-grep -q "^fatal error in thread 'main'" "$work/stderr" || fail "the report does not name the main thread"
+    "$ARTEFACTS/missing-runtime-stderr.txt" || fail "stderr lacks the runtime error: $(cat "$work/stderr")"
+grep -q "^fatal error in thread 'main'" "$ARTEFACTS/missing-runtime-stderr.txt" || fail "the report does not name the main thread"
 echo "missing-runtime dialog: ok"

@@ -7,18 +7,9 @@ source "$(dirname "$0")/wine_lib.sh"
 probe=${1:?the opener_probe executable}
 start_display
 
-mkdir -p "$work/bin" "$work/files/sub dir"
+mkdir -p "$work/files/sub dir"
 record=$work/record
-cat >"$work/bin/vireo-recording-browser" <<SCRIPT
-#!/bin/sh
-printf '%s\n' "\$@" >>"$record"
-SCRIPT
-chmod +x "$work/bin/vireo-recording-browser"
-export PATH="$work/bin:$PATH"
-for key in Browsers Mailers; do
-    timeout 60 "$WINE" reg add 'HKCU\Software\Wine\WineBrowser' /v "$key" /d vireo-recording-browser /f \
-        >/dev/null 2>&1 || fail "cannot register the recording browser"
-done
+record_browser "$record"
 
 # probe <expected output> <arguments...>: runs the probe, compares its answer.
 probe() {
@@ -29,20 +20,11 @@ probe() {
     [ "$out" = "$expected" ] || fail "opener_probe $*: got '$out', expected '$expected'"
 }
 
-# Waits until the record holds $1 lines.
-wait_record() {
-    for _ in $(seq 80); do
-        [ -f "$record" ] && [ "$(wc -l <"$record")" -ge "$1" ] && return 0
-        sleep 0.25
-    done
-    fail "the recording browser got $(cat "$record" 2>/dev/null | wc -l) of $1 addresses"
-}
-
 # Default handlers: the addresses arrive unchanged.
 probe ok open 'https://example.com/path?q=a%20b&x=1#top'
-wait_record 1
+wait_lines "$record" 1
 probe ok open 'mailto:someone@example.com?subject=Hi'
-wait_record 2
+wait_lines "$record" 2
 diff <(printf '%s\n' 'https://example.com/path?q=a%20b&x=1#top' 'mailto:someone@example.com?subject=Hi') "$record" \
     || fail "recorded addresses differ"
 

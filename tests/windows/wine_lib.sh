@@ -54,3 +54,28 @@ wait_for_window() {
 
 # The Windows path of a Unix path (Wine maps / to Z:).
 winpath() { echo "Z:${1//\//\\}"; }
+
+# Points Wine's browser and mail program at a script that appends its
+# arguments, one a line, to the file $1.
+record_browser() {
+    mkdir -p "$work/bin"
+    cat >"$work/bin/vireo-recording-browser" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$@" >>"$1"
+SCRIPT
+    chmod +x "$work/bin/vireo-recording-browser"
+    export PATH="$work/bin:$PATH"
+    for key in Browsers Mailers; do
+        timeout 60 "$WINE" reg add 'HKCU\Software\Wine\WineBrowser' /v "$key" /d vireo-recording-browser /f \
+            >/dev/null 2>&1 || fail "cannot register the recording browser"
+    done
+}
+
+# Waits up to 20 seconds until file $1 holds $2 lines.
+wait_lines() {
+    for _ in $(seq 80); do
+        [ -f "$1" ] && [ "$(wc -l <"$1")" -ge "$2" ] && return 0
+        sleep 0.25
+    done
+    fail "$1 holds $(cat "$1" 2>/dev/null | wc -l) of $2 expected lines"
+}
