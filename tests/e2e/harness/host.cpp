@@ -1,6 +1,8 @@
 #include "host.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 
 namespace e2e {
@@ -36,8 +38,13 @@ Host::Host(const json& windows, const std::string& data_home, std::map<std::stri
 }
 
 EvalResult Host::try_eval(const std::string& script, const std::string& window, std::chrono::milliseconds timeout) {
+    return request(json{{"op", "eval"}, {"window", window}, {"script", script}}, timeout);
+}
+
+EvalResult Host::request(json fields, std::chrono::milliseconds timeout) {
     int id = next_id_++;
-    process_.write_line(json{{"id", id}, {"op", "eval"}, {"window", window}, {"script", script}}.dump());
+    fields["id"] = id;
+    process_.write_line(fields.dump());
     auto deadline = Clock::now() + timeout;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -80,6 +87,13 @@ std::optional<std::string> find_window(const std::string& title, std::chrono::mi
         },
         timeout, 100ms);
     return id;
+}
+
+size_t visible_windows(pid_t pid) {
+    // xdotool search exits 1 when nothing matches.
+    auto out = run_capture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, 3s);
+    if (!out || out->empty()) return 0;
+    return static_cast<size_t>(std::count(out->begin(), out->end(), '\n')) + 1;
 }
 
 std::filesystem::path artefact_dir() {

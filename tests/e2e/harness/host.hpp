@@ -41,6 +41,9 @@ public:
     // windows exist.
     Host(const json& windows, const std::string& data_home, std::map<std::string, std::string> env = {});
 
+    // Sends one control request (`fields` plus a fresh id) and returns its
+    // answer's value, or the error.
+    EvalResult request(json fields, std::chrono::milliseconds timeout = 15s);
     // Evaluates `script` as the body of an async function in the view of
     // `window` and returns what it resolved with, or the error.
     EvalResult try_eval(const std::string& script, const std::string& window = "main",
@@ -63,6 +66,8 @@ private:
 
 // The X window id of the (first) window titled exactly `title`, waiting for it.
 std::optional<std::string> find_window(const std::string& title, std::chrono::milliseconds timeout = 15s);
+// How many visible X windows the process `pid` shows.
+size_t visible_windows(pid_t pid);
 // Saves a screenshot of the whole screen to `path` (ImageMagick import).
 bool screenshot(const std::string& path);
 // Where the tests keep artefacts (screenshots): the build's test-output folder.

@@ -3,10 +3,12 @@
 //   test_host '<JSON array of window descriptions>'
 // Requests on stdin, one JSON object a line:
 //   {"id": 1, "op": "eval", "window": "main", "script": "return 1 + 1"}
+//   {"id": 2, "op": "dark", "on": true}   (GTK's dark preference, at run time)
 // Answers and events on stdout, one JSON object a line:
 //   {"event": "ready"}  {"id": 1, "ok": true, "value": 2}  {"id": 1, "ok": false, "error": "..."}
 #include <gio/gio.h>
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <iostream>
@@ -41,6 +43,11 @@ void handle_request(vireo::App& app, const std::string& line) {
                          if (result) emit({{"id", id}, {"ok", true}, {"value", json::parse(*result, nullptr, false)}});
                          else emit({{"id", id}, {"ok", false}, {"error", result.error()}});
                      });
+    } else if (op == "dark") {
+        // The process-wide preference the engine follows for prefers-color-scheme.
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                     request.value("on", false) ? TRUE : FALSE, nullptr);
+        emit({{"id", id}, {"ok", true}, {"value", nullptr}});
     } else {
         emit({{"id", id}, {"ok", false}, {"error", "unknown op"}});
     }

@@ -1,0 +1,33 @@
+#include "input.hpp"
+
+#include <cmath>
+
+namespace e2e {
+
+std::optional<Point> centre_of(Host& host, const std::string& element, const std::string& window) {
+    EvalResult r = host.try_eval("const e = " + element + R"(;
+        if (!e) return null;
+        e.scrollIntoView({block: 'center', inline: 'center'});
+        const box = e.getBoundingClientRect();
+        if (box.width === 0 || box.height === 0) return null;
+        return [(box.left + box.width / 2) * devicePixelRatio, (box.top + box.height / 2) * devicePixelRatio];)",
+                                 window);
+    if (!r.ok || !r.value.is_array()) return std::nullopt;
+    return Point{static_cast<int>(std::lround(r.value[0].get<double>())),
+                 static_cast<int>(std::lround(r.value[1].get<double>()))};
+}
+
+bool click(const std::string& xid, Point at, int button) {
+    // No --sync: it waits forever when the pointer is already there. The X
+    // server handles the motion before the press either way.
+    return run_capture({"xdotool", "mousemove", "--window", xid, std::to_string(at.x), std::to_string(at.y), "click",
+                        std::to_string(button)})
+        .has_value();
+}
+
+bool click_element(Host& host, const std::string& xid, const std::string& element, const std::string& window) {
+    auto at = centre_of(host, element, window);
+    return at && click(xid, *at);
+}
+
+}  // namespace e2e

@@ -1,0 +1,27 @@
+// Real input through the X server (xdotool), aimed at elements of a page.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host.hpp"
+
+namespace e2e {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+// The centre of the element that the JS expression `element` names, in the
+// view's window coordinates (device pixels), after scrolling it into view.
+std::optional<Point> centre_of(Host& host, const std::string& element, const std::string& window = "main");
+
+// Moves the pointer onto `at` in X window `xid` and clicks `button` there.
+bool click(const std::string& xid, Point at, int button = 1);
+
+// Both: clicks the centre of `element`; false when it has no box or xdotool fails.
+bool click_element(Host& host, const std::string& xid, const std::string& element,
+                   const std::string& window = "main");
+
+}  // namespace e2e
