@@ -1,5 +1,7 @@
 #include "core/lossy_utf8.hpp"
 
+#include <cstring>
+
 namespace vireo {
 namespace {
 
@@ -35,12 +37,23 @@ std::size_t sequence_at(std::span<const std::uint8_t> b, std::size_t i, std::siz
     return length;
 }
 
+// Index of the first byte at or after `i` that is not ASCII, taking eight
+// bytes at a time: pages are mostly ASCII.
+std::size_t skip_ascii(std::span<const std::uint8_t> b, std::size_t i) noexcept {
+    for (; i + 8 <= b.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, b.data() + i, sizeof word);
+        if (word & 0x8080808080808080ULL) break;
+    }
+    while (i < b.size() && b[i] < 0x80) ++i;
+    return i;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept {
-    std::size_t i = 0;
     std::size_t bad = 0;
-    while (i < bytes.size()) {
+    for (std::size_t i = skip_ascii(bytes, 0); i < bytes.size(); i = skip_ascii(bytes, i)) {
         const std::size_t n = sequence_at(bytes, i, bad);
         if (n == 0) return false;
         i += n;
@@ -49,6 +62,7 @@ bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept {
 }
 
 std::string utf8_lossy(std::span<const std::uint8_t> bytes) {
+    if (is_valid_utf8(bytes)) return {bytes.begin(), bytes.end()};
     std::string out;
     out.reserve(bytes.size());
     std::size_t i = 0;

@@ -1,5 +1,6 @@
 #include "core/scheme.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <random>
@@ -26,14 +27,20 @@ std::vector<std::uint8_t> percent_decode(std::string_view text) {
     std::vector<std::uint8_t> out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-            out.push_back(static_cast<std::uint8_t>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+        const int hi = i + 2 < text.size() && text[i] == '%' ? hex_value(text[i + 1]) : -1;
+        const int lo = hi >= 0 ? hex_value(text[i + 2]) : -1;
+        if (lo >= 0) {
+            out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
             i += 2;
         } else {
             out.push_back(static_cast<std::uint8_t>(text[i]));
         }
     }
     return out;
+}
+
+std::span<const std::uint8_t> as_bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 bool ends_with(std::string_view text, std::string_view suffix) {
@@ -108,14 +115,20 @@ std::optional<Found> look_up(const AssetTable& assets, const std::string& lookup
 }  // namespace
 
 std::string asset_lookup_path(std::string_view url) {
-    if (const std::size_t cut = url.find_first_of("?#"); cut != std::string_view::npos) url = url.substr(0, cut);
+    url = url.substr(0, std::find_if(url.begin(), url.end(), [](char c) { return c == '?' || c == '#'; }) - url.begin());
 
-    std::string prefix(kAppScheme);
-    prefix += "://localhost";
+    constexpr std::string_view kHostPart = "://localhost";
     std::string_view path;
-    if (url.starts_with(prefix)) path = url.substr(prefix.size());
+    if (url.starts_with(kAppScheme) && url.substr(kAppScheme.size()).starts_with(kHostPart))
+        path = url.substr(kAppScheme.size() + kHostPart.size());
     if (path.ends_with('/')) path.remove_suffix(1);
 
+    // Without escapes the decoded bytes are the path itself: most requests.
+    if (path.find('%') == std::string_view::npos && is_valid_utf8(as_bytes(path))) {
+        if (path.empty()) return "index.html";
+        if (path.front() == '/') path.remove_prefix(1);
+        return std::string(path);
+    }
     std::string decoded = utf8_lossy(percent_decode(path));
     if (decoded.empty()) return "index.html";
     if (decoded.front() == '/') decoded.erase(0, 1);
@@ -125,14 +138,18 @@ std::string asset_lookup_path(std::string_view url) {
 std::string asset_key_for(std::string_view lookup_path) {
     std::string key;
     key.reserve(lookup_path.size() + 1);
-    std::size_t i = 0;
-    while (i <= lookup_path.size()) {
-        const std::size_t end = std::min(lookup_path.find_first_of("/\\", i), lookup_path.size());
-        const std::string_view segment = lookup_path.substr(i, end - i);
-        if (!segment.empty() && segment != ".") key.append("/").append(segment);
-        i = end + 1;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= lookup_path.size(); ++i) {
+        if (i < lookup_path.size() && lookup_path[i] != '/' && lookup_path[i] != '\\') continue;
+        const std::string_view segment = lookup_path.substr(start, i - start);
+        if (!segment.empty() && segment != ".") {
+            key += '/';
+            key += segment;
+        }
+        start = i + 1;
     }
-    return key.empty() ? "/" : key;
+    if (key.empty()) key.push_back('/');
+    return key;
 }
 
 std::string_view asset_content_type(std::span<const std::uint8_t> body, std::string_view lookup_path) {
@@ -171,7 +188,8 @@ SchemeResponse serve_asset(const AssetTable& assets, const SecurityConfig& secur
         }
     }
 
-    if (security.headers) response.headers = *security.headers;
+    response.headers.reserve((security.headers ? security.headers->size() : 0) + 3);
+    if (security.headers) response.headers.assign(security.headers->begin(), security.headers->end());
     response.headers.emplace_back("Access-Control-Allow-Origin", window_origin);
     response.headers.emplace_back("Content-Type", asset_content_type(body, lookup_path));
     if (!policy.empty()) response.headers.emplace_back("Content-Security-Policy", std::move(policy));

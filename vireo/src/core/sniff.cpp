@@ -74,6 +74,32 @@ constexpr std::array<std::string_view, 17> kHtmlOpenings = {
     "<A",             "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--",
 };
 
+// Whether the signature fixes the first byte of the body.
+constexpr bool anchored(const Signature& sig) { return sig.offset == 0 && (sig.mask.empty() || sig.mask[0] != '?'); }
+
+// For each first byte, whether some anchored signature starts with it: a body
+// whose first byte starts none (most text) is only tried against the others.
+constexpr std::array<bool, 256> kLeadBytes = [] {
+    std::array<bool, 256> lead{};
+    for (const Signature& sig : kSignatures)
+        if (anchored(sig)) lead[static_cast<std::uint8_t>(sig.pattern[0])] = true;
+    return lead;
+}();
+
+constexpr std::size_t kUnanchoredCount = [] {
+    std::size_t n = 0;
+    for (const Signature& sig : kSignatures) n += anchored(sig) ? 0 : 1;
+    return n;
+}();
+
+constexpr std::array<Signature, kUnanchoredCount> kUnanchored = [] {
+    std::array<Signature, kUnanchoredCount> out{};
+    std::size_t n = 0;
+    for (const Signature& sig : kSignatures)
+        if (!anchored(sig)) out[n++] = sig;
+    return out;
+}();
+
 bool matches(std::span<const std::uint8_t> bytes, const Signature& sig) {
     if (bytes.size() < sig.offset + sig.pattern.size()) return false;
     for (std::size_t i = 0; i < sig.pattern.size(); ++i) {
@@ -101,6 +127,7 @@ std::optional<std::string_view> sniff_text(std::span<const std::uint8_t> bytes) 
     std::size_t start = 0;
     while (start < bytes.size() && is_whitespace(bytes[start])) ++start;
     const auto text = bytes.subspan(start);
+    if (text.empty() || text[0] != '<') return std::nullopt;
     for (std::string_view opening : kHtmlOpenings) {
         if (text.size() > opening.size() && starts_with_nocase(text, opening) &&
             (text[opening.size()] == ' ' || text[opening.size()] == '>'))
@@ -114,7 +141,10 @@ std::optional<std::string_view> sniff_text(std::span<const std::uint8_t> bytes) 
 }  // namespace
 
 std::optional<std::string_view> sniff_content_type(std::span<const std::uint8_t> bytes) {
-    for (const Signature& sig : kSignatures) {
+    if (bytes.empty()) return std::nullopt;
+    const std::span<const Signature> candidates =
+        kLeadBytes[bytes[0]] ? std::span<const Signature>(kSignatures) : std::span<const Signature>(kUnanchored);
+    for (const Signature& sig : candidates) {
         if (matches(bytes, sig)) return sig.type;
     }
     return sniff_text(bytes);
