@@ -107,6 +107,22 @@ TEST_P(Bridge, WrongKeyOnTheRawChannelIsDroppedWithOneLine) {
     EXPECT_EQ(host_->eval("return typeof window.__vireo_channel;"), "undefined");
 }
 
+TEST_P(Bridge, PageScriptsCannotReadTheKey) {
+    // A page that hooks serialisation and property writes sees no key.
+    json got = host_->eval(R"(
+        const seen = [];
+        Object.defineProperty(Object.prototype, 'toJSON', {configurable: true, value() {
+            seen.push(JSON.stringify(Object.assign({}, this))); return this; }});
+        Object.defineProperty(Object.prototype, 'key', {configurable: true,
+            set(v) { seen.push(String(v)); }, get() { return undefined; }});
+        let reply;
+        try { reply = await window.__VIREO_INTERNALS__.invoke('greet', {name: 'Ada'}); }
+        finally { delete Object.prototype.toJSON; delete Object.prototype.key; }
+        return {reply, leaked: seen.some(s => /"key"|^.{20}$/.test(s))};
+    )");
+    EXPECT_EQ(got, (json{{"reply", "Hello, Ada! You've been greeted from C++!"}, {"leaked", false}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Origins, Bridge, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "AppLocal" : "Remote"; });
 

@@ -16,6 +16,7 @@
   var isView = ArrayBuffer.isView;
   var defineProperty = Object.defineProperty;
   var freeze = Object.freeze;
+  var create = Object.create;
   var next = 0;
 
   function invoke(cmd, args) {
@@ -28,8 +29,15 @@
         bytes = payload;
         payload = null;
       }
+      // No prototype: a page-defined Object.prototype.toJSON never sees the key.
+      var message = create(null);
+      message.cmd = cmd;
+      message.callback = callback;
+      message.error = error;
+      message.key = key;
+      message.payload = payload;
       channel(
-        stringify({ cmd: cmd, callback: callback, error: error, key: key, payload: payload }),
+        stringify(message),
         bytes,
         function (ok, value) {
           if (ok) resolve(value);
