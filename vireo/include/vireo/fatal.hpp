@@ -12,6 +12,26 @@ namespace vireo {
 
 inline constexpr int kFatalExitStatus = 101;
 
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// clang before 15 lacks the builtin libstdc++'s std::source_location needs
+// (the fuzz build uses clang 14); the older builtins give the same facts.
+struct SourceLocation {
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                            unsigned column = __builtin_COLUMN()) noexcept {
+        return SourceLocation{file, line, column};
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    constexpr unsigned column() const noexcept { return column_; }
+
+    const char* file_ = "";
+    unsigned line_ = 0;
+    unsigned column_ = 0;
+};
+#endif
+
 // Thrown by fatal() after the report has been written. It carries nothing
 // the catcher must release beyond its message.
 class FatalError : public std::exception {
@@ -25,10 +45,10 @@ private:
 
 // Writes the fatal report for `message` to stderr, without unwinding.
 void report_fatal(std::string_view message,
-                  std::source_location where = std::source_location::current());
+                  SourceLocation where = SourceLocation::current());
 
 // Writes the report, then throws FatalError.
 [[noreturn]] void fatal(std::string_view message,
-                        std::source_location where = std::source_location::current());
+                        SourceLocation where = SourceLocation::current());
 
 }  // namespace vireo
