@@ -45,6 +45,13 @@ struct CapturedReply final : ReplySink {
     std::string json;
 };
 
+// Paths are written below a root that is absolute on this system.
+#ifdef _WIN32
+const std::string kRoot = "C:";
+#else
+const std::string kRoot;
+#endif
+
 Scope default_scope() {
     return Scope{{R"({"url":"mailto:*"})", R"({"url":"tel:*"})", R"({"url":"http://*"})", R"({"url":"https://*"})"},
                  {}};
@@ -58,7 +65,7 @@ protected:
         opener_ = fake.get();
         plugin_ = std::make_unique<OpenerPlugin>(Options{}, std::move(fake), [](std::string_view) {
             BaseDirs base;
-            base.dirs = {{"HOME", "/home/u"}};
+            base.dirs = {{"HOME", kRoot + "/home/u"}};
             return base;
         });
     }
@@ -154,19 +161,20 @@ TEST_F(OpenerPluginTest, ArgumentErrorsComeFromTheBridge) {
 }
 
 TEST_F(OpenerPluginTest, OpenPathChecksThePathScope) {
-    expect_rejected(*call("open_path", {{"path", "/home/u/a.txt"}}, default_scope()),
-                    "Not allowed to open path /home/u/a.txt");
-    expect_rejected(*call("open_path", {{"path", "/home/u/a.txt"}, {"with", "gedit"}}, default_scope()),
-                    "Not allowed to open path /home/u/a.txt with gedit");
+    const std::string file = kRoot + "/home/u/a.txt";
+    const std::string other = kRoot + "/srv/a.txt";
+    expect_rejected(*call("open_path", {{"path", file}}, default_scope()), "Not allowed to open path " + file);
+    expect_rejected(*call("open_path", {{"path", file}, {"with", "gedit"}}, default_scope()),
+                    "Not allowed to open path " + file + " with gedit");
     EXPECT_TRUE(opener_->opened.empty());
 
     const Scope home{{R"({"path":"$HOME/*","app":true})"}, {}};
-    expect_resolved(*call("open_path", {{"path", "/home/u/a.txt"}, {"with", "gedit"}}, home));
-    expect_rejected(*call("open_path", {{"path", "/srv/a.txt"}}, home), "Not allowed to open path /srv/a.txt");
-    EXPECT_EQ(opener_->opened, (std::vector<FakeOpener::Opened>{{"/home/u/a.txt", "gedit"}}));
+    expect_resolved(*call("open_path", {{"path", file}, {"with", "gedit"}}, home));
+    expect_rejected(*call("open_path", {{"path", other}}, home), "Not allowed to open path " + other);
+    EXPECT_EQ(opener_->opened, (std::vector<FakeOpener::Opened>{{file, "gedit"}}));
 
     const Scope broken{{R"({"path":"$NOWHERE/*"})"}, {}};
-    auto reply = call("open_path", {{"path", "/home/u/a.txt"}}, broken);
+    auto reply = call("open_path", {{"path", file}}, broken);
     EXPECT_FALSE(reply->ok);
     EXPECT_NE(reply->json.find("$NOWHERE"), std::string::npos) << reply->json;
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,29 @@ namespace {
 
 namespace fs = std::filesystem;
 using With = std::optional<std::string_view>;
+
+// Fixture paths are written below a root that is absolute on this system.
+// Windows file names ignore case; POSIX ones do not.
+#ifdef _WIN32
+const std::string kRoot = "C:";
+constexpr bool kCaseBlind = true;
+#else
+const std::string kRoot;
+constexpr bool kCaseBlind = false;
+#endif
+
+// UTF-8 text <-> path, whatever the system's narrow encoding.
+fs::path from_utf8(std::string_view text) {
+    return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+std::string utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+std::string generic_utf8(const fs::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
 
 // The extension's global scope as the program grants it.
 Scope default_scope() {
@@ -134,7 +159,8 @@ TEST(OpenerScope, MalformedEntriesFailTheRead) {
 }
 
 // A folder tree under the system's temp folder: home/docs/a.txt,
-// home/secret/key, and home/link -> ../outside.
+// home/docs/é.txt, home/secret/key, and home/link -> ../outside where the
+// system lets the test make links (mingw's standard library cannot).
 class OpenerPathScope : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,15 +170,22 @@ protected:
         fs::create_directories(home() / "secret");
         fs::create_directories(root_ / "outside");
         std::ofstream(home() / "docs" / "a.txt") << "a";
+        std::ofstream(home() / "docs" / from_utf8("é.txt")) << "e";
         std::ofstream(home() / "secret" / "key") << "k";
         std::ofstream(root_ / "outside" / "b.txt") << "b";
-        fs::create_directory_symlink(root_ / "outside", home() / "link");
-        base_.dirs = {{"HOME", home().string()}};
+        std::error_code ec;
+        fs::create_directory_symlink(root_ / "outside", home() / "link", ec);
+        links_ = !ec;
+#ifndef _WIN32
+        ASSERT_FALSE(ec) << ec.message();
+#endif
+        base_.dirs = {{"HOME", utf8(home())}};
     }
     void TearDown() override { fs::remove_all(root_); }
 
     fs::path home() const { return root_ / "home"; }
-    std::string at(const char* relative) const { return (home() / relative).string(); }
+    // A path below home in the system's own separators, '/' inside `relative`.
+    std::string at(std::string_view relative) const { return utf8(home() / from_utf8(relative)); }
 
     Result<bool> admits(const Scope& global, std::string_view path, With with = std::nullopt) const {
         auto scope = OpenerScope::read({}, &global);
@@ -162,6 +195,7 @@ protected:
 
     fs::path root_;
     BaseDirs base_;
+    bool links_ = false;
 };
 
 TEST_F(OpenerPathScope, AdmitsByPatternDenyWins) {
@@ -170,18 +204,21 @@ TEST_F(OpenerPathScope, AdmitsByPatternDenyWins) {
         std::string path;
         bool admitted;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {at("docs/a.txt"), true},
+        {at("docs/é.txt"), true},
         {at("docs/not-yet.txt"), true},
         {at("docs"), true},
         {at("secret/key"), false},
         {at("docs/../secret/key"), false},
         {at("docs/../../outside/b.txt"), false},
-        // A link inside home is judged by where it points.
-        {at("link/b.txt"), false},
-        {home().string(), false},
+        // On Windows this names the denied folder; elsewhere a different one.
+        {at("SECRET/key"), !kCaseBlind},
+        {utf8(home()), false},
         {"", false},
     };
+    // A link inside home is judged by where it points.
+    if (links_) cases.push_back({at("link/b.txt"), false});
     for (const Case& c : cases) {
         auto r = admits(global, c.path);
         ASSERT_TRUE(r) << r.error();
@@ -205,6 +242,13 @@ TEST_F(OpenerPathScope, NeedsAnAllowEntryForTheProgram) {
     EXPECT_FALSE(*admits(default_scope(), at("docs/a.txt")));
 }
 
+TEST_F(OpenerPathScope, ResolvesToUtf8WithSlashes) {
+    const std::string docs = generic_utf8(fs::canonical(home() / "docs"));
+    EXPECT_EQ(resolved_path(at("docs/é.txt")), docs + "/é.txt");
+    EXPECT_EQ(resolved_path(at("docs/./new/../é.txt")), docs + "/é.txt");
+    EXPECT_EQ(resolved_path(at("docs/")), docs);
+}
+
 TEST_F(OpenerPathScope, BadPatternsFailTheCall) {
     auto unknown = admits(Scope{{R"({"path":"$NOWHERE/*"})"}, {}}, at("docs/a.txt"));
     ASSERT_FALSE(unknown);
@@ -214,20 +258,40 @@ TEST_F(OpenerPathScope, BadPatternsFailTheCall) {
 
 TEST(OpenerPathPattern, ExpandsBaseDirectoriesAsLiterals) {
     BaseDirs base;
-    base.dirs = {{"HOME", "/home/u"}, {"ODD", "/data/[x]*?/"}};
-    EXPECT_EQ(*expand_path_pattern("$HOME", base), "/home/u");
-    EXPECT_EQ(*expand_path_pattern("$HOME/docs/*", base), "/home/u/docs/*");
-    EXPECT_EQ(*expand_path_pattern("$HOME//a/./b/../c", base), "/home/u/a/c");
-    EXPECT_EQ(*expand_path_pattern("/srv/*", base), "/srv/*");
+    base.dirs = {
+        {"HOME", kRoot + "/home/u"},
+        // As the system reports it: backslashes on Windows.
+        {"NATIVE", utf8(fs::path(kRoot + "/home/u/").make_preferred())},
+        {"MINE", kRoot + "/home/José"},
+        {"ODD", kRoot + "/data/[x]*?/"},
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"$HOME", kRoot + "/home/u"},
+        {"$HOME/", kRoot + "/home/u"},
+        {"$HOME/docs/*", kRoot + "/home/u/docs/*"},
+        {"$HOME//a/./b/../c", kRoot + "/home/u/a/c"},
+        {"$NATIVE", kRoot + "/home/u"},
+        {"$NATIVE/docs/*", kRoot + "/home/u/docs/*"},
+        {"$MINE/*", kRoot + "/home/José/*"},
+        {kRoot + "/srv/*", kRoot + "/srv/*"},
+        // A root keeps its slash.
+        {kRoot + "/", kRoot + "/"},
+    };
+    for (const auto& [pattern, expanded] : cases) {
+        const auto r = expand_path_pattern(pattern, base);
+        ASSERT_TRUE(r) << pattern << ": " << r.error();
+        EXPECT_EQ(*r, expanded) << pattern;
+    }
     EXPECT_FALSE(expand_path_pattern("$HOMEX/a", base));
+    EXPECT_FALSE(expand_path_pattern("srv/*", base));
 
     // Glob characters in a base directory match only themselves.
     const auto odd = expand_path_pattern("$ODD/*", base);
     ASSERT_TRUE(odd);
     auto glob = Glob::compile(*odd);
     ASSERT_TRUE(glob) << glob.error();
-    EXPECT_TRUE(glob->matches("/data/[x]*?/f"));
-    EXPECT_FALSE(glob->matches("/data/x-!/f"));
+    EXPECT_TRUE(glob->matches(kRoot + "/data/[x]*?/f"));
+    EXPECT_FALSE(glob->matches(kRoot + "/data/x-!/f"));
 }
 
 }  // namespace

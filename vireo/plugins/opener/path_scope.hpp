@@ -9,7 +9,10 @@
 //
 // A requested path is made absolute against the working directory and
 // canonical as far as it exists, so links are resolved and `..` cannot climb
-// out of an admitted folder. Deny patterns win over allow patterns.
+// out of an admitted folder. Deny patterns win over allow patterns. Paths and
+// directories are UTF-8. On Windows a backslash separates folders like '/',
+// and matching ignores the case of ASCII letters as the file system does;
+// mingw's standard library does not see links there, so they stay unresolved.
 #pragma once
 
 #include <functional>
