@@ -5,9 +5,14 @@
 namespace vireo {
 namespace {
 
-// Decodes the UTF-8 sequence at `i`, advancing `i` past it. A malformed or
-// truncated sequence yields its first byte as one character, so every text
-// can be matched.
+// What one byte of an ill-formed sequence stands for: a value past the last
+// code point, so it never equals a character that a well-formed sequence
+// (or an overlong spelling of it) decodes to.
+constexpr char32_t kIllFormed = 0x110000;
+
+// Decodes the UTF-8 sequence at `i`, advancing `i` past it. A malformed,
+// truncated, overlong or surrogate sequence yields its first byte as one
+// character of its own (kIllFormed + byte), so every text can be matched.
 char32_t next_char(std::string_view s, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char lead = byte(i);
@@ -32,7 +37,11 @@ char32_t next_char(std::string_view s, size_t& i) {
             }
             c = (c << 6) | (byte(i + k) & 0x3F);
         }
-        if (length == 1) c = lead;
+        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (length > 1 && (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) length = 1;
+        if (length == 1) c = kIllFormed + lead;
+    } else if (lead >= 0x80) {
+        c = kIllFormed + lead;
     }
     i += length;
     return c;
