@@ -112,13 +112,13 @@ TEST_P(Bridge, PageScriptsCannotReadTheKey) {
     json got = host_->eval(R"(
         const seen = [];
         Object.defineProperty(Object.prototype, 'toJSON', {configurable: true, value() {
-            seen.push(JSON.stringify(Object.assign({}, this))); return this; }});
+            seen.push(Object.keys(this).map(k => k + '=' + String(this[k])).join(';')); return this; }});
         Object.defineProperty(Object.prototype, 'key', {configurable: true,
             set(v) { seen.push(String(v)); }, get() { return undefined; }});
         let reply;
         try { reply = await window.__VIREO_INTERNALS__.invoke('greet', {name: 'Ada'}); }
         finally { delete Object.prototype.toJSON; delete Object.prototype.key; }
-        return {reply, leaked: seen.some(s => /"key"|^.{20}$/.test(s))};
+        return {reply, leaked: seen.some(s => /(^|;)key=|^.{20}$/.test(s))};
     )");
     EXPECT_EQ(got, (json{{"reply", "Hello, Ada! You've been greeted from C++!"}, {"leaked", false}}));
 }
