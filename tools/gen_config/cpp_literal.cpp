@@ -1,30 +1,13 @@
 #include "cpp_literal.hpp"
 
+#include "vireo/codegen.hpp"
+
 #include <charconv>
 #include <system_error>
 
 namespace gen_config {
 
-std::string string_literal(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte >= 0x20 && byte < 0x7f) {
-            out += c;
-        } else {
-            // Three-digit octal escapes always end after three digits, unlike
-            // hex escapes, so the next character cannot extend them.
-            out += '\\';
-            out += static_cast<char>('0' + (byte >> 6));
-            out += static_cast<char>('0' + ((byte >> 3) & 7));
-            out += static_cast<char>('0' + (byte & 7));
-        }
-    }
-    return out + "\"";
-}
+std::string string_literal(std::string_view text) { return vireo::codegen::string_literal(text); }
 
 std::string double_literal(double value) {
     char buffer[64];

@@ -1,29 +1,12 @@
 #include <cstdio>
 
 #include "packed_file.hpp"
+#include "vireo/codegen.hpp"
 
 namespace pack_assets {
 namespace {
 
-// A C++ string literal for arbitrary bytes; octal escapes never run into the
-// characters that follow them the way hex escapes can.
-std::string string_literal(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte >= 0x20 && byte < 0x7f && c != '?') {
-            out += c;
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
-            out += escaped;
-        }
-    }
-    return out + "\"";
-}
+using vireo::codegen::string_literal;
 
 void write_bytes(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
     char hex[8];

@@ -1,5 +1,7 @@
 #include "emit.hpp"
 
+#include "vireo/codegen.hpp"
+
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -7,26 +9,7 @@
 namespace vireo::tools {
 namespace {
 
-// A C++ string literal; bytes outside printable ASCII become three-digit
-// octal escapes, which cannot run into the following character.
-std::string literal(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '?') {
-            out += "\\?";  // no trigraphs
-        } else if (c < 0x20 || c >= 0x7F) {
-            char buf[5];
-            std::snprintf(buf, sizeof buf, "\\%03o", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
+std::string literal(std::string_view text) { return codegen::string_literal(text); }
 
 std::string string_list(const std::vector<std::string>& items) {
     std::string out = "{";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/handler.hpp"
 #include "../core/shell.hpp"
 #include "vireo/fatal.hpp"
 #include "gtk.ptr.hpp"
@@ -39,17 +40,7 @@ public:
     // loop and is rethrown from run(), so it unwinds to the process entry.
     template <class F>
     void guard(F&& fn) noexcept {
-        try {
-            fn();
-        } catch (const FatalError&) {
-            abort_loop(std::current_exception());
-        } catch (const std::exception& e) {
-            report_fatal(e.what());
-            abort_loop(std::make_exception_ptr(FatalError(e.what())));
-        } catch (...) {
-            report_fatal("unknown failure in an event handler");
-            abort_loop(std::make_exception_ptr(FatalError("unknown failure")));
-        }
+        if (std::exception_ptr failure = run_handler(std::forward<F>(fn))) abort_loop(std::move(failure));
     }
 
     void window_closed(GtkWidget* window);

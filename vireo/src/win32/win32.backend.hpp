@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../core/handler.hpp"
 #include "../core/shell.hpp"
 #include "vireo/fatal.hpp"
 
@@ -55,17 +56,7 @@ public:
     // entry.
     template <class F>
     void guard(F&& fn) noexcept {
-        try {
-            fn();
-        } catch (const FatalError&) {
-            abort_loop(std::current_exception());
-        } catch (const std::exception& e) {
-            report_fatal(e.what());
-            abort_loop(std::make_exception_ptr(FatalError(e.what())));
-        } catch (...) {
-            report_fatal("unknown failure in an event handler");
-            abort_loop(std::make_exception_ptr(FatalError("unknown failure")));
-        }
+        if (std::exception_ptr failure = run_handler(std::forward<F>(fn))) abort_loop(std::move(failure));
     }
 
     // Runs `fn` on the main thread, inside guard(); callable from any thread.
