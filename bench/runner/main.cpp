@@ -2,11 +2,13 @@
 // pywebview in one run, alternating the contenders, and prints medians,
 // min-max, ratios to the floor and the budgets.
 //   vireo_bench --cert FILE --key FILE [--host NAME] [--port N] [--rounds N]
-//               [--warmup N] [--quick] [--no-pywebview] [--json FILE]
+//               [--warmup N] [--quick] [--no-pywebview] [--only NAME]... [--remote-only|--packaged-only]
+//               [--sequential N] [--inflight N] [--json FILE]
 // The host name must resolve to 127.0.0.1 and the certificate must be
 // trusted by the system; scripts/bench.sh arranges both for the run.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,8 @@ struct Options {
     int port = 47443, rounds = 7, warmup = 1, scheme_repetitions = 5;
     double scheme_min_time = 0.2;
     bool pywebview = true;
+    std::vector<std::string> only;  // contender names; empty: all
+    std::vector<bench::Page> pages{bench::Page::Remote, bench::Page::Packaged};
     bench::BridgeCounts counts;
 };
 
@@ -50,6 +54,11 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--warmup") o.warmup = std::atoi(value().c_str());
         else if (a == "--json") o.json_out = value();
         else if (a == "--no-pywebview") o.pywebview = false;
+        else if (a == "--only") o.only.push_back(value());
+        else if (a == "--remote-only") o.pages = {bench::Page::Remote};
+        else if (a == "--packaged-only") o.pages = {bench::Page::Packaged};
+        else if (a == "--sequential") o.counts.sequential = std::atoi(value().c_str());
+        else if (a == "--inflight") o.counts.inflight = std::atoi(value().c_str());
         else if (a == "--quick") {
             // One pass of everything with tiny counts: proves the harness works.
             o.rounds = 1;
@@ -64,7 +73,7 @@ bool parse(int argc, char** argv, Options& o) {
     }
     if (o.cert.empty() || o.key.empty()) {
         std::cerr << "usage: vireo_bench --cert FILE --key FILE [--host NAME] [--port N] [--rounds N] [--warmup N] "
-                     "[--quick] [--no-pywebview] [--json FILE]\n";
+                     "[--quick] [--no-pywebview] [--only NAME]... [--remote-only|--packaged-only] [--sequential N] [--inflight N] [--json FILE]\n";
         return false;
     }
     return true;
@@ -100,6 +109,12 @@ bool pywebview_available(const bench::Paths& paths) {
                .has_value();
 }
 
+std::vector<bench::Contender> selected(std::vector<bench::Contender> list, const std::vector<std::string>& only) {
+    if (only.empty()) return list;
+    std::erase_if(list, [&](const bench::Contender& c) { return std::find(only.begin(), only.end(), c.name) == only.end(); });
+    return list;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,16 +145,18 @@ int main(int argc, char** argv) {
     bench::Results results;
     results.rounds = options.rounds;
     results.warmup = options.warmup;
-    for (bench::Page page : {bench::Page::Remote, bench::Page::Packaged}) {
-        auto list = bench::contenders(page, paths, origin, profiles, with_pywebview, options.counts);
+    for (bench::Page page : options.pages) {
+        auto list = selected(bench::contenders(page, paths, origin, profiles, with_pywebview, options.counts), options.only);
         for (const auto& c : list) results.pages[page].order.push_back(c.name);
     }
     int failures = 0;
     const int total = options.warmup + options.rounds;
     for (int round = 0; round < total; ++round) {
         const bool measured = round >= options.warmup;
-        for (bench::Page page : {bench::Page::Remote, bench::Page::Packaged}) {
-            auto list = bench::contenders(page, paths, origin, profiles, with_pywebview, options.counts);
+        for (bench::Page page : options.pages) {
+            auto list =
+                selected(bench::contenders(page, paths, origin, profiles, with_pywebview, options.counts), options.only);
+            if (list.empty()) continue;
             // Rotate the order each round so no contender always goes first.
             for (size_t i = 0; i < list.size(); ++i) {
                 const auto& contender = list[(i + static_cast<size_t>(round)) % list.size()];

@@ -107,7 +107,7 @@ void print_report(std::ostream& out, const Results& results) {
 
     out << "\n(a) Start-up, exec -> load event (ms)\n";
     for (const auto& [page, p] : results.pages) {
-        const auto floor = summary_of(runs_of(p, p.order.front()), kStartup);
+        const auto floor = summary_of(runs_of(p, "floor"), kStartup);
         for (const std::string& name : p.order) {
             auto s = summary_of(runs_of(p, name), kStartup);
             out << "  " << pad(page_name(page), 10) << pad(name, 18) << pad(cell(s, "%.0f"), 22)
@@ -122,7 +122,7 @@ void print_report(std::ostream& out, const Results& results) {
 
     out << "\n(b) PSS of the process tree 1 s after load (MB; medians of UI / network / web processes)\n";
     for (const auto& [page, p] : results.pages) {
-        const auto floor = summary_of(runs_of(p, p.order.front()), kPss);
+        const auto floor = summary_of(runs_of(p, "floor"), kPss);
         for (const std::string& name : p.order) {
             const auto& runs = runs_of(p, name);
             auto s = summary_of(runs, kPss);
@@ -145,7 +145,7 @@ void print_report(std::ostream& out, const Results& results) {
     out << "\n(c) Greet round trip (ms): sequential p50, p99 per run; all of N calls in flight\n";
     if (auto it = results.pages.find(Page::Remote); it != results.pages.end()) {
         const PageResults& p = it->second;
-        const auto& floor_runs = runs_of(p, p.order.front());
+        const auto& floor_runs = runs_of(p, "floor");
         const auto f50 = summary_of(floor_runs, kP50), f99 = summary_of(floor_runs, kP99),
                    fin = summary_of(floor_runs, kInflight);
         for (const std::string& name : p.order) {

@@ -16,7 +16,7 @@
 namespace bench {
 
 struct PageResults {
-    std::vector<std::string> order;                  // contenders, the floor first
+    std::vector<std::string> order;                  // contenders, the floor ("floor") first
     std::map<std::string, std::vector<Run>> runs;    // measured runs by contender
 };
 
