@@ -5,8 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
-cmake --preset debug
+cmake --preset debug -DMORVELA_BUILD_BENCH=ON
 cmake --build --preset debug
 ctest --preset debug
+# The benchmarks, once each with tiny counts so they keep working (their
+# figures are not checked here; scripts/bench.sh measures).
+./scripts/bench.sh --quick --no-pywebview --build-dir build/debug
 # Then the Windows cross build: PE checks and the Wine runs.
 ./scripts/test-windows.sh
