@@ -23,7 +23,9 @@
     return new Promise_(function (resolve, reject) {
       var callback = next++;
       var error = next++;
-      var bytes = null;
+      // Not null: the engine's native-function glue turns each argument into
+      // an object, and null would throw (with a costly stack trace) there.
+      var bytes = false;
       var payload = args === undefined ? {} : args;
       if (payload instanceof ArrayBuffer_ || isView(payload)) {
         bytes = payload;
