@@ -11,7 +11,11 @@ cd "$(dirname "$0")/.."
 
 what=${1:-all}
 cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize
+if [ "$what" = unit ]; then
+    cmake --build --preset sanitize --target vireo_unit_tests morvela_unit_tests
+else
+    cmake --build --preset sanitize
+fi
 if [ "$what" = unit ] || [ "$what" = all ]; then
     ctest --preset sanitize
 fi

@@ -300,7 +300,12 @@ TEST_F(Hostile, HundredThousandCallsInWavesKeepMemoryFlat) {
     RecordProperty("rss_first_wave_kib", std::to_string(rss.front()));
     RecordProperty("rss_last_wave_kib", std::to_string(rss.back()));
     std::printf("[ memory   ] VmRSS after each wave (KiB): %s; growth first->last: %ld KiB\n", all.str().c_str(), growth);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory in its quarantine (256 MB by
+    // default), so resident memory says nothing about leaks there.
+#else
     EXPECT_LT(growth, 32 * 1024) << "the UI process grew by " << growth << " KiB over " << kWaves - 1 << " waves";
+#endif
     expect_alive("after waves");
 }
 
