@@ -18,17 +18,6 @@
 
 namespace {
 
-struct CountingSink final : vireo::ReplySink {
-    void send(bool ok_, std::string json_) override {
-        ++answers;
-        ok = ok_;
-        json = std::move(json_);
-    }
-    int answers = 0;
-    bool ok = false;
-    std::string json;
-};
-
 vireo::Shell& shell() {
     static auto built = std::make_unique<vireo::Shell>(morvela::make_context(),
                                                        std::vector<std::unique_ptr<vireo::Plugin>>{},
@@ -68,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<std::span<const uint8_t>> payload;
     if (flags & 1) payload = fuzz::bytes_of(bytes);
 
-    auto sink = std::make_shared<CountingSink>();
+    auto sink = std::make_shared<fuzz::CountingSink>();
     const bool accepted = s.bridge.handle(json, payload, site, sink);
     // No command reachable here runs on the worker pool, so every answer has
     // arrived by now.

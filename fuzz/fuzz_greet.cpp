@@ -14,17 +14,6 @@
 
 namespace {
 
-struct CountingSink final : vireo::ReplySink {
-    void send(bool ok_, std::string json_) override {
-        ++answers;
-        ok = ok_;
-        json = std::move(json_);
-    }
-    int answers = 0;
-    bool ok = false;
-    std::string json;
-};
-
 bool starts_with(const vireo::Json& value, std::string_view prefix) {
     return value.is_string() && value.get_ref<const std::string&>().starts_with(prefix);
 }
@@ -48,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const vireo::Json* object = std::get_if<vireo::Json>(&payload);
     const vireo::Json* name = object && object->is_object() && object->contains("name") ? &(*object)["name"] : nullptr;
 
-    auto sink = std::make_shared<CountingSink>();
+    auto sink = std::make_shared<fuzz::CountingSink>();
     vireo::Invoke call{"greet", payload, "main", "main", {}, {}, vireo::Reply(sink)};
     fuzz::check(morvela::handle_command(call), "greet was not handled");
     fuzz::check(sink->answers == 1, "greet did not answer exactly once");

@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+
+#include "vireo/invoke.hpp"
 
 namespace fuzz {
 
@@ -53,5 +57,17 @@ inline std::span<const uint8_t> bytes_of(std::string_view text) {
 inline void check(bool ok, const char* what) {
     if (!ok) broken(what);
 }
+
+// Records the answers a call sends, to check that each call gets at most one.
+struct CountingSink final : vireo::ReplySink {
+    void send(bool ok_, std::string json_) override {
+        ++answers;
+        ok = ok_;
+        json = std::move(json_);
+    }
+    int answers = 0;
+    bool ok = false;
+    std::string json;
+};
 
 }  // namespace fuzz
