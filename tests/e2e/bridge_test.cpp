@@ -94,13 +94,11 @@ TEST_P(Bridge, WrongKeyOnTheRawChannelIsDroppedWithOneLine) {
     )");
     EXPECT_EQ(got["after"], "Hello, after! You've been greeted from C++!");
     EXPECT_EQ(got["settled"], json::array()) << "a dropped call was answered";
-    ASSERT_TRUE(host_->process().wait_stderr("dropped a command bridge call", 5s)) << host_->process().stderr_text();
+    const std::string line = "dropped a command bridge call";
+    ASSERT_TRUE(host_->process().wait_stderr(line, 5s, 2))
+        << "expected one line per dropped call, saw: " << host_->process().stderr_text();
     std::string err = host_->process().stderr_text();
-    size_t lines = 0;
-    for (size_t at = err.find("dropped a command bridge call"); at != std::string::npos;
-         at = err.find("dropped a command bridge call", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, 2u) << "expected one line per dropped call: " << err;
+    EXPECT_EQ(host_->process().count_stderr(line), 2u) << "expected one line per dropped call: " << err;
     EXPECT_EQ(err.find("AAAAAAAAAAAAAAAAAAAA"), std::string::npos) << err;
     // The real key never shows either: it is the only 20-character Z85 word in
     // the bridge script, which the page cannot read.

@@ -48,13 +48,6 @@ protected:
             << "stderr: " << host_->process().stderr_text();
     }
 
-    size_t count_in_stderr(const std::string& needle) const {
-        const std::string err = host_->process().stderr_text();
-        size_t n = 0;
-        for (size_t at = err.find(needle); at != std::string::npos; at = err.find(needle, at + 1)) ++n;
-        return n;
-    }
-
     TempDir home_;
     HttpServer server_;
     std::string url_;
@@ -127,8 +120,8 @@ TEST_F(Hostile, HandMadeMessagesAreDroppedAndTheCallsAroundThemSucceed) {
     }
     // The three well-formed calls without the right key get one line each
     // (one more for a NUL-bearing key); malformed ones are dropped quietly.
-    ASSERT_TRUE(host_->process().wait_stderr("dropped a command bridge call", 5s));
-    EXPECT_GE(count_in_stderr("dropped a command bridge call"), 3u) << host_->process().stderr_text();
+    EXPECT_TRUE(host_->process().wait_stderr("dropped a command bridge call", 5s, 3))
+        << "expected at least three dropped-call lines, saw: " << host_->process().stderr_text();
     expect_alive("still here");
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,15 +59,22 @@ Process::Process(std::vector<std::string> argv, std::map<std::string, std::strin
     in_ = in[1];
     out_ = out[0];
     err_ = err[0];
+    // Reads and appends under one lock, so that "the pipe is empty" seen
+    // under that lock means every byte written so far is in err_text_.
     err_reader_ = std::thread([this] {
         char buf[4096];
         for (;;) {
+            pollfd fd{err_, POLLIN, 0};
+            if (poll(&fd, 1, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            std::lock_guard lock(err_mutex_);
             ssize_t n = read(err_, buf, sizeof buf);
             if (n <= 0) {
                 if (n < 0 && errno == EINTR) continue;
                 return;
             }
-            std::lock_guard lock(err_mutex_);
             err_text_.append(buf, static_cast<size_t>(n));
         }
     });
@@ -135,7 +143,16 @@ std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
             return false;
         },
         timeout, 20ms);
-    return done ? status_ : std::nullopt;
+    if (!done) return std::nullopt;
+    // What the process wrote before it ended may still sit in the pipe.
+    wait_until(
+        [&] {
+            std::lock_guard lock(err_mutex_);
+            int unread = 0;
+            return ioctl(err_, FIONREAD, &unread) != 0 || unread == 0;
+        },
+        2s, 5ms);
+    return status_;
 }
 
 void Process::kill() {
@@ -147,8 +164,15 @@ std::string Process::stderr_text() const {
     return err_text_;
 }
 
-bool Process::wait_stderr(const std::string& needle, std::chrono::milliseconds timeout) const {
-    return wait_until([&] { return stderr_text().find(needle) != std::string::npos; }, timeout);
+size_t Process::count_stderr(const std::string& needle) const {
+    const std::string err = stderr_text();
+    size_t n = 0;
+    for (size_t at = err.find(needle); at != std::string::npos; at = err.find(needle, at + 1)) ++n;
+    return n;
+}
+
+bool Process::wait_stderr(const std::string& needle, std::chrono::milliseconds timeout, size_t count) const {
+    return wait_until([&] { return count_stderr(needle) >= count; }, timeout);
 }
 
 std::optional<std::string> run_capture(std::vector<std::string> argv, std::chrono::milliseconds timeout) {

@@ -34,8 +34,12 @@ public:
     void kill();
     // Everything written to stderr so far.
     std::string stderr_text() const;
-    // Waits until stderr holds `needle`.
-    bool wait_stderr(const std::string& needle, std::chrono::milliseconds timeout) const;
+    // How many times stderr holds `needle` so far.
+    size_t count_stderr(const std::string& needle) const;
+    // Waits until stderr holds `needle` at least `count` times. The reader
+    // thread drains the pipe on its own schedule, so a test that expects
+    // several lines waits for all of them, not just the first.
+    bool wait_stderr(const std::string& needle, std::chrono::milliseconds timeout, size_t count = 1) const;
 
 private:
     pid_t pid_ = -1;
