@@ -86,7 +86,7 @@ TEST_P(Bridge, WrongKeyOnTheRawChannelIsDroppedWithOneLine) {
         for (const key of ['AAAAAAAAAAAAAAAAAAAA', undefined]) {
             const message = {cmd: 'greet', callback: 1, error: 2, payload: {name: 'x'}};
             if (key !== undefined) message.key = key;
-            window.__test_channel(JSON.stringify(message), null, (ok, v) => settled.push(v));
+            window.__test_channel(JSON.stringify(message), (ok, v) => settled.push(v));
         }
         // A well-formed call after them still succeeds.
         const after = await window.__VIREO_INTERNALS__.invoke('greet', {name: 'after'});

@@ -62,7 +62,7 @@ TEST_F(Hostile, HandMadeMessagesAreDroppedAndTheCallsAroundThemSucceed) {
         const invoke = window.__VIREO_INTERNALS__.invoke;
         const raw = window.__test_channel;
         const call = (cmd, extra) => JSON.stringify(Object.assign({cmd, callback: 0, error: 1}, extra));
-        // [label, json argument, bytes argument, callback]
+        // [label, json argument, bytes argument (third when present), callback, more arguments]
         const hostile = [
           ['wrong key', call('greet', {key: 'AAAAAAAAAAAAAAAAAAAA', payload: {name: 'x'}})],
           ['no key', call('greet', {payload: {name: 'x'}})],
@@ -89,16 +89,19 @@ TEST_F(Hostile, HandMadeMessagesAreDroppedAndTheCallsAroundThemSucceed) {
           ['json not a string', {cmd: 'greet'}],
           ['json a number', 5],
           ['bytes not a buffer', call('greet', {key: 'k'}), {length: 4, 0: 1}],
-          ['callback not a function', call('greet', {key: 'k'}), null, 'not a function'],
+          ['bytes null', call('greet', {key: 'k'}), null],
+          ['callback not a function', call('greet', {key: 'k'}), undefined, 'not a function'],
+          ['four arguments', call('greet', {key: 'k'}), new Uint8Array([1]), undefined, [1]],
         ];
         const answered = [];
         const replies = [];
         let n = 0;
-        for (const [label, text, bytes, callback] of hostile) {
+        for (const [label, text, bytes, callback, more] of hostile) {
           replies.push(invoke('greet', {name: 'before ' + n}));
           try {
-            raw(text, bytes === undefined ? null : bytes,
-                callback !== undefined ? callback : (ok, value) => answered.push({label, ok, value}));
+            const args = [text, callback !== undefined ? callback : (ok, value) => answered.push({label, ok, value})];
+            if (bytes !== undefined) args.push(bytes);
+            raw(...args, ...(more || []));
           } catch (e) {
             // Refused by the channel itself: fine, as long as nothing crashes.
           }
@@ -137,10 +140,10 @@ TEST_F(Hostile, HugeAndDeepPayloadsAreAnsweredOrDropped) {
         for (let i = 0; i < 10000; i++) deep = [deep];
         const answered = [];
         window.__test_channel(JSON.stringify({cmd: 'greet', callback: 0, error: 1, key: 'k', payload: {pad: big}}),
-                              null, (ok, v) => answered.push('big'));
+                              (ok, v) => answered.push('big'));
         const rawDeep = '{"cmd":"greet","callback":0,"error":1,"key":"k","payload":' + '['.repeat(200000) +
                         ']'.repeat(200000) + '}';
-        window.__test_channel(rawDeep, null, (ok, v) => answered.push('deep'));
+        window.__test_channel(rawDeep, (ok, v) => answered.push('deep'));
         const results = {
           bigArgument: await settle(invoke('greet', {name: 'big', pad: big})),
           bigBytes: await settle(invoke('greet', new Uint8Array(64 << 20))),
@@ -177,7 +180,7 @@ TEST_F(Hostile, LoneSurrogatesNeverBreakTheBridge) {
         const answered = [];
         for (const text of ['\uD800', '\uDFFF', 'a\uD800b', '\uDC00\uD800'])
           window.__test_channel('{"cmd":"greet","callback":0,"error":1,"key":"k","payload":{"name":"' + text + '"}}',
-                                null, (ok, v) => answered.push(v));
+                                (ok, v) => answered.push(v));
         return {
           high: await outcome(invoke('greet', {name: '\uD800'})),
           low: await outcome(invoke('greet', {name: 'x\uDFFF'})),

@@ -87,15 +87,14 @@ TEST(WebView2Channel, PageMessagesAreReadOrIgnored) {
         EXPECT_TRUE(std::holds_alternative<std::monostate>(parse_page_message(other))) << other;
 }
 
-TEST(WebView2Channel, RepliesEmbedTheValue) {
-    auto reply = nlohmann::json::parse(bridge_reply("k:1", true, R"({"greeting":"Hello, \"A\"!"})"));
-    EXPECT_EQ(reply, (nlohmann::json{{"id", "k:1"}, {"ok", true}, {"value", {{"greeting", "Hello, \"A\"!"}}}}));
+TEST(WebView2Channel, RepliesCarryTheValueAsText) {
+    const std::string value = R"({"greeting":"Hello, \"A\"!\n"})";
+    auto reply = nlohmann::json::parse(bridge_reply("k:1", true, value));
+    EXPECT_EQ(reply, (nlohmann::json{{"id", "k:1"}, {"ok", true}, {"json", value}}));
 
     auto error = nlohmann::json::parse(bridge_reply("k:2", false, R"("Command x not found")"));
     EXPECT_EQ(error["ok"], false);
-    EXPECT_EQ(error["value"], "Command x not found");
-
-    EXPECT_EQ(nlohmann::json::parse(bridge_reply("k:3", true, "not json"))["value"], nullptr);
+    EXPECT_EQ(nlohmann::json::parse(error["json"].get<std::string>()), "Command x not found");
 }
 
 TEST(WebView2Channel, EvaluationScriptCarriesBodyAndNonce) {

@@ -1,51 +1,50 @@
 // The command bridge's page side: window.__VIREO_INTERNALS__.invoke(cmd, args)
-// sends {cmd, callback, error, key, payload} through the channel the shell's
+// sends {key, cmd, callback, error, payload} through the channel the shell's
 // web-process extension put on this document, and returns a promise that
-// settles with the native answer. Everything it relies on is captured before
-// any page script runs, so a page cannot intercept the key.
+// settles with the native answer. The channel is called as
+// channel(json, callback[, bytes]) and calls back with whether the call
+// succeeded and the answer as JSON text. Everything it relies on is
+// captured before any page script runs, so a page cannot intercept the key.
 (function () {
   "use strict";
   var channel = window.__vireo_channel;
   delete window.__vireo_channel;
   if (typeof channel !== "function") return;
 
-  var key = "@@VIREO_KEY@@";
+  // The key is Z85 text, which needs no escaping inside a JSON string. The
+  // message is written as text rather than through an object, so no page
+  // hook on objects (toJSON, setters) ever sees it.
+  var head = '{"key":"@@VIREO_KEY@@","cmd":';
   var stringify = JSON.stringify;
+  var parse = JSON.parse;
   var Promise_ = Promise;
   var ArrayBuffer_ = ArrayBuffer;
   var isView = ArrayBuffer.isView;
   var defineProperty = Object.defineProperty;
   var freeze = Object.freeze;
-  var create = Object.create;
   var next = 0;
 
   function invoke(cmd, args) {
     return new Promise_(function (resolve, reject) {
       var callback = next++;
       var error = next++;
-      // Not null: the engine's native-function glue turns each argument into
-      // an object, and null would throw (with a costly stack trace) there.
-      var bytes = false;
       var payload = args === undefined ? {} : args;
-      if (payload instanceof ArrayBuffer_ || isView(payload)) {
-        bytes = payload;
-        payload = null;
-      }
-      // No prototype: a page-defined Object.prototype.toJSON never sees the key.
-      var message = create(null);
-      message.cmd = cmd;
-      message.callback = callback;
-      message.error = error;
-      message.key = key;
-      message.payload = payload;
-      channel(
-        stringify(message),
-        bytes,
-        function (ok, value) {
-          if (ok) resolve(value);
-          else reject(value);
-        }
-      );
+      var bytes = payload instanceof ArrayBuffer_ || isView(payload);
+      var message = head + stringify(cmd) + ',"callback":' + callback + ',"error":' + error;
+      var text = bytes ? undefined : stringify(payload);
+      if (text !== undefined) message += ',"payload":' + text;
+      message += "}";
+      var settle = function (ok, json) {
+        var value = null;
+        try {
+          value = parse(json);
+        } catch (e) {}
+        if (ok) resolve(value);
+        else reject(value);
+      };
+      // Only the values passed cross into native code: no bytes, no third.
+      if (bytes) channel(message, settle, payload);
+      else channel(message, settle);
     });
   }
 

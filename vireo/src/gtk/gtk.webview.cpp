@@ -1,6 +1,8 @@
 // The browser view of a window: settings from the description, the shell's
 // document-start scripts, no new windows, no drops from other programs, and
 // the native end of the command bridge.
+#include <cstring>
+
 #include "gtk.backend.hpp"
 #include "vireo/names.hpp"
 
@@ -42,39 +44,50 @@ private:
         reply(message_.get(), ok, json);
         message_.reset();
     }
+    // One string: "1" (success) or "0" (error), then the value as JSON text.
     static void reply(WebKitUserMessage* message, bool ok, const std::string& json) {
-        webkit_user_message_send_reply(
-            message, webkit_user_message_new(kReplyMessage, g_variant_new("(bs)", ok, json.c_str())));
+        char* text = static_cast<char*>(g_malloc(json.size() + 2));
+        text[0] = ok ? '1' : '0';
+        std::memcpy(text + 1, json.c_str(), json.size() + 1);
+        webkit_user_message_send_reply(message,
+                                       webkit_user_message_new(kReplyMessage, g_variant_new_take_string(text)));
     }
 
     ObjectPtr<WebKitUserMessage> message_;
 };
 
+// A call's parameters, as the web-process extension sends them:
+// "<document address>\n<message>", or (say) of that and the bytes.
 gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self) {
     auto* backend = static_cast<Backend*>(self);
     if (g_strcmp0(webkit_user_message_get_name(message), kInvokeMessage) != 0) return FALSE;
     GVariant* params = webkit_user_message_get_parameters(message);
-    if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(ssbay)"))) return FALSE;
+    if (params == nullptr) return FALSE;
     const Window* window = backend->find(view);
     if (window == nullptr) return FALSE;
 
-    const char* document = nullptr;
-    const char* json = nullptr;
-    gboolean has_bytes = FALSE;
-    GVariant* raw = nullptr;
-    g_variant_get(params, "(&s&sb@ay)", &document, &json, &has_bytes, &raw);
-    auto bytes_variant = std::unique_ptr<GVariant, decltype(&g_variant_unref)>(raw, g_variant_unref);
+    std::unique_ptr<GVariant, decltype(&g_variant_unref)> text(nullptr, g_variant_unref), raw(nullptr, g_variant_unref);
     std::optional<std::span<const uint8_t>> bytes;
-    if (has_bytes) {
+    if (g_variant_is_of_type(params, G_VARIANT_TYPE("(say)"))) {
+        text.reset(g_variant_get_child_value(params, 0));
+        raw.reset(g_variant_get_child_value(params, 1));
         gsize size = 0;
-        auto* data = static_cast<const uint8_t*>(g_variant_get_fixed_array(raw, &size, 1));
+        auto* data = static_cast<const uint8_t*>(g_variant_get_fixed_array(raw.get(), &size, 1));
         bytes = std::span<const uint8_t>(data, size);
+    } else if (!g_variant_is_of_type(params, G_VARIANT_TYPE_STRING)) {
+        return FALSE;
     }
+    gsize length = 0;
+    const char* chars = g_variant_get_string(text ? text.get() : params, &length);
+    std::string_view call(chars, length);
+    const size_t split = call.find('\n');
+    if (split == std::string_view::npos) return FALSE;
 
     bool accepted = false;
     backend->guard([&] {
-        CallSite site{window->label, window->label, document};
-        accepted = backend->shell().bridge.handle(json, bytes, site, std::make_shared<MessageReply>(message));
+        CallSite site{window->label, window->label, std::string(call.substr(0, split))};
+        accepted = backend->shell().bridge.handle(call.substr(split + 1), bytes, site,
+                                                  std::make_shared<MessageReply>(message));
     });
     // Unaccepted messages get the engine's "unhandled" answer, which the page
     // side ignores: a dropped call never settles.

@@ -42,14 +42,15 @@ constexpr std::string_view kChannelScript = R"JS((function () {
 
   webview.addEventListener("message", function (event) {
     var data = event.data;
-    if (data === null || typeof data !== "object" || typeof data.id !== "string") return;
+    if (data === null || typeof data !== "object" || typeof data.id !== "string" || typeof data.json !== "string")
+      return;
     var callback = pending[data.id];
     if (callback === undefined) return;
     delete pending[data.id];
-    callback(data.ok === true, data.value);
+    callback(data.ok === true, data.json);
   });
 
-  function channel(json, bytes, callback) {
+  function channel(json, callback, bytes) {
     if (typeof json !== "string" || typeof callback !== "function") return;
     var envelope = create(null);
     envelope.id = prefix + next++;
@@ -147,9 +148,7 @@ std::variant<std::monostate, BridgeMessage, EvaluationReply> parse_page_message(
 }
 
 std::string bridge_reply(std::string_view id, bool ok, std::string_view value_json) {
-    Json value = Json::parse(value_json, nullptr, false);
-    if (value.is_discarded()) value = nullptr;
-    Json reply = {{"id", std::string(id)}, {"ok", ok}, {"value", std::move(value)}};
+    Json reply = {{"id", std::string(id)}, {"ok", ok}, {"json", std::string(value_json)}};
     return dump(reply);
 }
 

@@ -2,7 +2,7 @@
 // exchanges with the backend. Free of Windows headers.
 //
 // The bridge script expects a private channel function,
-// `window.__vireo_channel(json, bytes, callback)`, on every top-level
+// `window.__vireo_channel(json, callback[, bytes])`, on every top-level
 // document (the Linux engine's web-process extension installs it there).
 // Here a document-start script that runs before every other one defines it
 // over `window.chrome.webview`:
@@ -10,8 +10,9 @@
 //     per-document random prefix plus a counter, `message` the bridge's JSON
 //     text, `bytes` the binary payload in base64 (postMessage carries only
 //     JSON-able values) or null;
-//   host -> page: PostWebMessageAsJson {"id", "ok", "value"}; the script
-//     calls the matching callback once.
+//   host -> page: PostWebMessageAsJson {"id", "ok", "json"}, `json` the
+//     answer as JSON text; the script calls the matching callback once with
+//     (ok, json), as the bridge script expects of every channel.
 // App::evaluate results come back the same way as {"eval", "ok", "value"}.
 #pragma once
 
@@ -51,8 +52,8 @@ struct EvaluationReply {
 // script's message, or a malformed one).
 std::variant<std::monostate, BridgeMessage, EvaluationReply> parse_page_message(std::string_view text);
 
-// The reply to bridge call `id`: {"id", "ok", "value"} with `value_json`
-// embedded as a value (null if it is not valid JSON).
+// The reply to bridge call `id`: {"id", "ok", "json"}, `value_json` carried
+// as text for the bridge script to parse.
 std::string bridge_reply(std::string_view id, bool ok, std::string_view value_json);
 
 // Standard base64 with padding; nothing for any other text.

@@ -1,29 +1,31 @@
 // The shell's web-process extension. It gives each top-level document one
-// private channel function, `__vireo_channel(json, bytes, callback)`, which
+// private channel function, `__vireo_channel(json, callback[, bytes])`, which
 // the bridge script takes and removes before any page script runs. A call
 // travels to the UI process with the address of the calling document as the
 // engine records it, so a page cannot claim another origin; the answer comes
 // back through the callback.
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <span>
 
 namespace {
 
 constexpr const char* kChannel = "__vireo_channel";
 
-// What a document's channel function knows: its page and frame, held weakly.
+WebKitWebExtension* extension_ = nullptr;
+
+// What a document's channel function knows: its page, by id, and its frame,
+// held weakly, so a call after either is gone finds nothing.
 struct Channel {
-    GWeakRef page;
+    guint64 page_id;
     GWeakRef frame;
-    Channel(WebKitWebPage* p, WebKitFrame* f) {
-        g_weak_ref_init(&page, p);
+    Channel(WebKitWebPage* page, WebKitFrame* f) : page_id(webkit_web_page_get_id(page)) {
         g_weak_ref_init(&frame, f);
     }
-    ~Channel() {
-        g_weak_ref_clear(&page);
-        g_weak_ref_clear(&frame);
-    }
+    ~Channel() { g_weak_ref_clear(&frame); }
 };
 
 struct PendingCall {
@@ -31,6 +33,8 @@ struct PendingCall {
     ~PendingCall() { g_object_unref(callback); }
 };
 
+// The answer is one string: "1" (success) or "0" (error), then the value as
+// JSON text, which the bridge script parses.
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
     GError* error = nullptr;
@@ -41,54 +45,71 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
         return;
     }
     GVariant* params = webkit_user_message_get_parameters(reply);
-    if (params != nullptr && g_variant_is_of_type(params, G_VARIANT_TYPE("(bs)"))) {
-        gboolean ok = FALSE;
-        const char* json = nullptr;
-        g_variant_get(params, "(b&s)", &ok, &json);
-        JSCContext* context = jsc_value_get_context(call->callback);
-        JSCValue* value = jsc_value_new_from_json(context, json);
-        if (value == nullptr) value = jsc_value_new_null(context);
-        JSCValue* ret = jsc_value_function_call(call->callback, G_TYPE_BOOLEAN, ok, JSC_TYPE_VALUE, value, G_TYPE_NONE);
+    const char* text = params != nullptr && g_variant_is_of_type(params, G_VARIANT_TYPE_STRING)
+                           ? g_variant_get_string(params, nullptr)
+                           : "";
+    if (text[0] == '0' || text[0] == '1') {
+        JSCValue* ret = jsc_value_function_call(call->callback, G_TYPE_BOOLEAN, text[0] == '1', G_TYPE_STRING,
+                                                text + 1, G_TYPE_NONE);
         if (ret != nullptr) g_object_unref(ret);
-        g_object_unref(value);
     }
     g_object_unref(reply);
 }
 
-void on_call(JSCValue* json, JSCValue* bytes, JSCValue* callback, Channel* channel) {
-    auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&channel->page));
-    auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&channel->frame));
-    auto release = [&] {
-        if (page != nullptr) g_object_unref(page);
-        if (frame != nullptr) g_object_unref(frame);
-    };
-    if (page == nullptr || frame == nullptr || !jsc_value_is_string(json) || !jsc_value_is_function(callback)) {
-        release();
-        return;
-    }
-    const char* uri = webkit_frame_get_uri(frame);
-
-    const void* data = nullptr;
+// The bytes of an ArrayBuffer or typed array, or nothing for anything else.
+std::optional<std::span<const std::byte>> bytes_of(JSCValue* value) {
     gsize size = 0;
-    gboolean has_bytes = FALSE;
-    if (jsc_value_is_array_buffer(bytes)) {
-        data = jsc_value_array_buffer_get_data(bytes, &size);
-        has_bytes = TRUE;
-    } else if (jsc_value_is_typed_array(bytes)) {
+    const void* data = nullptr;
+    if (jsc_value_is_array_buffer(value)) {
+        data = jsc_value_array_buffer_get_data(value, &size);
+    } else if (jsc_value_is_typed_array(value)) {
         gsize length = 0;
-        data = jsc_value_typed_array_get_data(bytes, &length);
-        size = jsc_value_typed_array_get_size(bytes);
-        has_bytes = TRUE;
+        data = jsc_value_typed_array_get_data(value, &length);
+        size = jsc_value_typed_array_get_size(value);
+    } else {
+        return std::nullopt;
     }
-    // (ssbay): document address, message, whether bytes travel, the bytes.
-    char* text = jsc_value_to_string(json);
-    GVariant* payload = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, size != 0 ? data : "", size, 1);
-    GVariant* params = g_variant_new("(ssb@ay)", uri != nullptr ? uri : "", text, has_bytes, payload);
-    g_free(text);
-    auto* pending = new PendingCall{static_cast<JSCValue*>(g_object_ref(callback))};
-    webkit_web_page_send_message_to_view(page, webkit_user_message_new("vireo.invoke", params), nullptr, on_reply,
-                                         pending);
-    release();
+    return std::span<const std::byte>(static_cast<const std::byte*>(data), size);
+}
+
+// The call's parameters: "<document address>\n<message>" as one string, or
+// with bytes, (say) of that string and the bytes. The address is the
+// engine's record of the calling document; a parsed URL never holds a line
+// break, so the first one ends it.
+GVariant* call_parameters(const char* uri, JSCValue* json, std::optional<std::span<const std::byte>> bytes) {
+    char* message = jsc_value_to_string(json);
+    GVariant* text = g_variant_new_take_string(g_strconcat(uri != nullptr ? uri : "", "\n", message, nullptr));
+    g_free(message);
+    if (!bytes) return text;
+    GVariant* fields[] = {
+        text,
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes->empty() ? "" : static_cast<const void*>(bytes->data()),
+                                  bytes->size(), 1),
+    };
+    return g_variant_new_tuple(fields, G_N_ELEMENTS(fields));
+}
+
+// __vireo_channel(json, callback[, bytes]): variadic, so a call without
+// bytes converts only the two values it passes.
+void on_call(GPtrArray* args, Channel* channel) {
+    if (args->len < 2 || args->len > 3) return;
+    auto* json = static_cast<JSCValue*>(args->pdata[0]);
+    auto* callback = static_cast<JSCValue*>(args->pdata[1]);
+    if (!jsc_value_is_string(json) || !jsc_value_is_function(callback)) return;
+    std::optional<std::span<const std::byte>> bytes;
+    if (args->len == 3) {
+        bytes = bytes_of(static_cast<JSCValue*>(args->pdata[2]));
+        if (!bytes) return;
+    }
+    WebKitWebPage* page = webkit_web_extension_get_page(extension_, channel->page_id);
+    auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&channel->frame));
+    if (page != nullptr && frame != nullptr) {
+        GVariant* params = call_parameters(webkit_frame_get_uri(frame), json, bytes);
+        auto* pending = new PendingCall{static_cast<JSCValue*>(g_object_ref(callback))};
+        webkit_web_page_send_message_to_view(page, webkit_user_message_new("vireo.invoke", params), nullptr,
+                                             on_reply, pending);
+    }
+    if (frame != nullptr) g_object_unref(frame);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -96,9 +117,9 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     if (!webkit_frame_is_main_frame(frame)) return;
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
     auto* channel = new Channel(page, frame);
-    JSCValue* function = jsc_value_new_function(
+    JSCValue* function = jsc_value_new_function_variadic(
         context, kChannel, G_CALLBACK(on_call), channel, [](gpointer p) { delete static_cast<Channel*>(p); },
-        G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+        G_TYPE_NONE);
     JSCValue* global = jsc_context_get_global_object(context);
     jsc_value_object_define_property_data(global, kChannel, JSC_VALUE_PROPERTY_CONFIGURABLE, function);
     g_object_unref(global);
@@ -109,7 +130,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
-    (void)extension;
+    extension_ = extension;
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                      nullptr);
 }
