@@ -27,7 +27,7 @@ struct Contender {
 };
 
 struct Paths {
-    std::string floor, morvela, morvela_packaged, webext, scheme_bench, pywebview_script, frontend, page;
+    std::string floor, morvela, morvela_packaged, webext, scheme_bench, bridge_bench, pywebview_script, frontend, page;
     std::string python = "/usr/bin/python3";
 };
 

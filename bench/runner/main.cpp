@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) return 2;
     bench::Paths paths{VIREO_BENCH_FLOOR, VIREO_BENCH_MORVELA, VIREO_BENCH_MORVELA_PACKAGED, VIREO_BENCH_WEBEXT,
-                       VIREO_BENCH_SCHEME, VIREO_BENCH_PYWEBVIEW, VIREO_BENCH_FRONTEND, VIREO_BENCH_PAGE};
+                       VIREO_BENCH_SCHEME, VIREO_BENCH_BRIDGE, VIREO_BENCH_PYWEBVIEW, VIREO_BENCH_FRONTEND,
+                       VIREO_BENCH_PAGE};
     Display display;
     if (!display.start()) {
         std::cerr << "vireo_bench: cannot start Xvfb with openbox\n";
@@ -177,6 +178,13 @@ int main(int argc, char** argv) {
     if (scheme) results.scheme = *scheme;
     else {
         std::cerr << "vireo_bench: " << scheme_error << "\n";
+        ++failures;
+    }
+    std::string native_error;
+    results.native_call =
+        bench::bridge_benchmark(paths.bridge_bench, options.scheme_min_time, options.scheme_repetitions, native_error);
+    if (!results.native_call) {
+        std::cerr << "vireo_bench: " << native_error << "\n";
         ++failures;
     }
     results.sizes = {{"morvela", bench::stripped_size(paths.morvela)},

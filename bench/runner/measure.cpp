@@ -77,9 +77,13 @@ Run run_contender(BenchServer& server, const Contender& contender, bool bridge) 
     return run;
 }
 
-std::optional<std::vector<SchemeFile>> scheme_benchmark(const std::string& binary, double min_time, int repetitions,
-                                                        std::string& error) {
-    char json_path[] = "/tmp/vireo-scheme-bench-XXXXXX";
+namespace {
+
+// Runs a Google Benchmark binary: each benchmark's repetitions by name.
+std::optional<std::map<std::string, std::vector<nlohmann::json>>> google_benchmark(const std::string& binary,
+                                                                                  double min_time, int repetitions,
+                                                                                  std::string& error) {
+    char json_path[] = "/tmp/vireo-micro-bench-XXXXXX";
     int fd = mkstemp(json_path);
     if (fd < 0) {
         error = "cannot create a temporary file";
@@ -95,18 +99,37 @@ std::optional<std::vector<SchemeFile>> scheme_benchmark(const std::string& binar
     auto doc = nlohmann::json::parse(in, nullptr, false);
     unlink(json_path);
     if (!out || !doc.is_object()) {
-        error = "the scheme benchmark failed";
+        error = binary + " failed";
         return std::nullopt;
     }
-    // Median over repetitions of each benchmark's bytes per second.
-    std::map<std::string, std::vector<double>> rates;
+    std::map<std::string, std::vector<nlohmann::json>> runs;
     for (const auto& b : doc["benchmarks"]) {
         if (b.value("run_type", "") != "iteration") continue;
-        rates[b.value("run_name", b.value("name", ""))].push_back(b.value("bytes_per_second", 0.0));
+        if (b.contains("error_occurred") && b["error_occurred"] == true) {
+            error = binary + ": " + b.value("error_message", "a benchmark failed");
+            return std::nullopt;
+        }
+        runs[b.value("run_name", b.value("name", ""))].push_back(b);
     }
+    return runs;
+}
+
+// Median over repetitions of one field of each run.
+double median_of(const std::vector<nlohmann::json>& runs, const char* field) {
+    std::vector<double> values;
+    for (const auto& run : runs) values.push_back(run.value(field, 0.0));
+    return summarize(values).median;
+}
+
+}  // namespace
+
+std::optional<std::vector<SchemeFile>> scheme_benchmark(const std::string& binary, double min_time, int repetitions,
+                                                        std::string& error) {
+    auto runs = google_benchmark(binary, min_time, repetitions, error);
+    if (!runs) return std::nullopt;
     std::map<std::string, SchemeFile> files;
-    for (const auto& [name, values] : rates) {
-        const double rate = summarize(values).median;
+    for (const auto& [name, list] : *runs) {
+        const double rate = median_of(list, "bytes_per_second");
         auto slash = name.find('/');
         if (slash == std::string::npos) continue;
         std::string kind = name.substr(0, slash), key = name.substr(slash);
@@ -119,6 +142,17 @@ std::optional<std::vector<SchemeFile>> scheme_benchmark(const std::string& binar
     std::vector<SchemeFile> list;
     for (auto& [key, f] : files) list.push_back(f);
     return list;
+}
+
+std::optional<NativeCall> bridge_benchmark(const std::string& binary, double min_time, int repetitions,
+                                           std::string& error) {
+    auto runs = google_benchmark(binary, min_time, repetitions, error);
+    if (!runs) return std::nullopt;
+    if (!runs->count("parse") || !runs->count("handle")) {
+        error = binary + " did not report parse and handle";
+        return std::nullopt;
+    }
+    return NativeCall{median_of(runs->at("parse"), "real_time"), median_of(runs->at("handle"), "real_time")};
 }
 
 std::optional<long> stripped_size(const std::string& file) {

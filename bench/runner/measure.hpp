@@ -40,6 +40,13 @@ struct SchemeFile {
 std::optional<std::vector<SchemeFile>> scheme_benchmark(const std::string& binary, double min_time, int repetitions,
                                                         std::string& error);
 
+// The native side of one greet call, without the engine (nanoseconds).
+struct NativeCall {
+    double parse_ns = 0, handle_ns = 0;
+};
+std::optional<NativeCall> bridge_benchmark(const std::string& binary, double min_time, int repetitions,
+                                           std::string& error);
+
 // Size in bytes of `file` after strip, or nothing.
 std::optional<long> stripped_size(const std::string& file);
 

@@ -174,6 +174,10 @@ void print_report(std::ostream& out, const Results& results) {
         }
         out << "  (the floor's p99 and the pywebview rows are for reference; pywebview answers by polling every 100 ms)\n";
     }
+    if (results.native_call)
+        out << "  morvela's UI-thread work per call, without the engine: reading the message "
+            << fmt("%.2f", results.native_call->parse_ns / 1e3) << " us, the whole call "
+            << fmt("%.2f", results.native_call->handle_ns / 1e3) << " us\n";
 
     out << "\n(d) Scheme handler throughput per packaged file (MB/s, median of repetitions)\n";
     std::optional<double> worst;
@@ -229,6 +233,8 @@ nlohmann::json to_json(const Results& results) {
     }
     for (const SchemeFile& f : results.scheme)
         doc["scheme"][f.key] = {{"handler_bps", f.handler_bps}, {"table_get_bps", f.table_bps}, {"raw_bps", f.raw_bps}};
+    if (results.native_call)
+        doc["native_call"] = {{"parse_ns", results.native_call->parse_ns}, {"handle_ns", results.native_call->handle_ns}};
     for (const auto& [name, size] : results.sizes) doc["sizes"][name] = size ? nlohmann::json(*size) : nlohmann::json();
     return doc;
 }

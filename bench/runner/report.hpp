@@ -24,6 +24,7 @@ struct Results {
     int rounds = 0, warmup = 0;
     std::map<Page, PageResults> pages;
     std::vector<SchemeFile> scheme;
+    std::optional<NativeCall> native_call;
     std::vector<std::pair<std::string, std::optional<long>>> sizes;
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "asset_fixture.hpp"
 
@@ -52,6 +54,30 @@ TEST(AssetTable, DamagedStreamsGiveNothing) {
     EXPECT_FALSE(vireo::brotli_decompress(trailing).has_value());
     EXPECT_FALSE(vireo::brotli_decompress(header_only).has_value());
     EXPECT_FALSE(vireo::brotli_decompress({}).has_value());
+}
+
+// Decoders keep their memory blocks per thread for the next decode: streams
+// of different sizes, damaged ones among them, decoded in turn on several
+// threads at once must each still give exactly their own bytes.
+TEST(AssetTable, DecodesInTurnOnSeveralThreadsGiveTheirOwnBytes) {
+    const std::string small = "<!doctype html>\r\n", big = noise(50'000), mid = std::string(20'000, 'a') + noise(3'000);
+    const std::vector<std::vector<std::uint8_t>> streams = {fixture::brotli(small), fixture::brotli(big),
+                                                            fixture::brotli(mid)};
+    auto damaged = streams[1];
+    damaged.resize(damaged.size() / 2);
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                wrong[t] += vireo::brotli_decompress(streams[(round + t) % 3]) !=
+                            fixture::bytes_of((round + t) % 3 == 0 ? small : (round + t) % 3 == 1 ? big : mid);
+                wrong[t] += vireo::brotli_decompress(damaged).has_value();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(AssetTable, ScriptHashesJoinListAndPageEntries) {

@@ -3,7 +3,10 @@
 #include <brotli/decode.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "vireo/asset_pack.hpp"
 
@@ -11,6 +14,70 @@ namespace vireo {
 namespace {
 
 constexpr std::size_t kWindow = 4096;
+
+// The decoder's state, ring buffer and tables are the same few sizes for
+// every request; each thread keeps the blocks of its last decodes for the
+// next one, instead of going through malloc for several kilobytes each time.
+class BlockCache {
+public:
+    BlockCache() = default;
+    BlockCache(const BlockCache&) = delete;
+    BlockCache& operator=(const BlockCache&) = delete;
+    ~BlockCache() {
+        for (const Block& b : blocks_) std::free(header_of(b.data));
+    }
+
+    void* take(std::size_t size) {
+        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+            if (blocks_[i].size != size) continue;
+            void* data = blocks_[i].data;
+            held_ -= size;
+            blocks_[i] = blocks_.back();
+            blocks_.pop_back();
+            return data;
+        }
+        // Sizes are remembered by the cache, not by malloc.
+        auto* block = static_cast<std::size_t*>(std::malloc(size + kHeader));
+        if (block == nullptr) return nullptr;
+        *block = size;
+        return reinterpret_cast<std::byte*>(block) + kHeader;
+    }
+
+    void give(void* data) {
+        if (data == nullptr) return;
+        std::size_t* block = header_of(data);
+        const std::size_t size = *block;
+        if (blocks_.size() < kMaxBlocks && held_ + size <= kMaxHeld) {
+            blocks_.push_back(Block{size, data});
+            held_ += size;
+            return;
+        }
+        std::free(block);
+    }
+
+private:
+    // Keeps blocks 16-byte aligned, as malloc's are.
+    static constexpr std::size_t kHeader = 16;
+    static constexpr std::size_t kMaxBlocks = 32;
+    static constexpr std::size_t kMaxHeld = std::size_t{1} << 20;
+    static std::size_t* header_of(void* data) {
+        return reinterpret_cast<std::size_t*>(static_cast<std::byte*>(data) - kHeader);
+    }
+    struct Block {
+        std::size_t size;
+        void* data;
+    };
+    std::vector<Block> blocks_;
+    std::size_t held_ = 0;
+};
+
+BlockCache& block_cache() {
+    thread_local BlockCache cache;
+    return cache;
+}
+
+void* cached_alloc(void*, std::size_t size) { return block_cache().take(size); }
+void cached_free(void*, void* data) { block_cache().give(data); }
 
 struct DecoderDeleter {
     void operator()(BrotliDecoderState* s) const noexcept { BrotliDecoderDestroyInstance(s); }
@@ -20,7 +87,7 @@ using Decoder = std::unique_ptr<BrotliDecoderState, DecoderDeleter>;
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> stream) {
-    Decoder decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+    Decoder decoder(BrotliDecoderCreateInstance(cached_alloc, cached_free, nullptr));
     if (!decoder) return std::nullopt;
 
     std::vector<std::uint8_t> out;
