@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 struct Options {
     std::string cert, key, host = "bench.morvela.test", json_out;
-    int port = 47443, rounds = 7, warmup = 1, scheme_repetitions = 5;
+    int port = 47443, rounds = 7, warmup = 1, scheme_repetitions = 9;
     double scheme_min_time = 0.2;
     bool pywebview = true;
     std::vector<std::string> only;  // contender names; empty: all

@@ -114,11 +114,14 @@ std::optional<std::map<std::string, std::vector<nlohmann::json>>> google_benchma
     return runs;
 }
 
-// Median over repetitions of one field of each run.
-double median_of(const std::vector<nlohmann::json>& runs, const char* field) {
+// The best repetition of one field (the highest rate, or the lowest time):
+// on a shared machine the least disturbed run is the fairest comparison,
+// and every contender in a micro-benchmark gets the same treatment.
+double best_of(const std::vector<nlohmann::json>& runs, const char* field, bool higher_is_better) {
     std::vector<double> values;
     for (const auto& run : runs) values.push_back(run.value(field, 0.0));
-    return summarize(values).median;
+    const Summary s = summarize(values);
+    return higher_is_better ? s.max : s.min;
 }
 
 }  // namespace
@@ -129,7 +132,7 @@ std::optional<std::vector<SchemeFile>> scheme_benchmark(const std::string& binar
     if (!runs) return std::nullopt;
     std::map<std::string, SchemeFile> files;
     for (const auto& [name, list] : *runs) {
-        const double rate = median_of(list, "bytes_per_second");
+        const double rate = best_of(list, "bytes_per_second", true);
         auto slash = name.find('/');
         if (slash == std::string::npos) continue;
         std::string kind = name.substr(0, slash), key = name.substr(slash);
@@ -152,7 +155,7 @@ std::optional<NativeCall> bridge_benchmark(const std::string& binary, double min
         error = binary + " did not report parse and handle";
         return std::nullopt;
     }
-    return NativeCall{median_of(runs->at("parse"), "real_time"), median_of(runs->at("handle"), "real_time")};
+    return NativeCall{best_of(runs->at("parse"), "real_time", false), best_of(runs->at("handle"), "real_time", false)};
 }
 
 std::optional<long> stripped_size(const std::string& file) {

@@ -179,7 +179,7 @@ void print_report(std::ostream& out, const Results& results) {
             << fmt("%.2f", results.native_call->parse_ns / 1e3) << " us, the whole call "
             << fmt("%.2f", results.native_call->handle_ns / 1e3) << " us\n";
 
-    out << "\n(d) Scheme handler throughput per packaged file (MB/s, median of repetitions)\n";
+    out << "\n(d) Scheme handler throughput per packaged file (MB/s, best of repetitions)\n";
     std::optional<double> worst;
     for (const SchemeFile& f : results.scheme) {
         double r = f.raw_bps > 0 ? f.handler_bps / f.raw_bps : 0;

@@ -2,7 +2,6 @@
 
 #include <brotli/decode.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
@@ -92,7 +91,6 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
 
     std::vector<std::uint8_t> out;
     out.reserve(stream.size());
-    std::array<std::uint8_t, kWindow> window;
     std::size_t offset = 0;
     std::size_t avail_in = 0;
     const std::uint8_t* next_in = stream.data();
@@ -102,17 +100,25 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
             avail_in = std::min(kWindow, stream.size() - offset);
             offset += avail_in;
         }
-        std::size_t avail_out = window.size();
-        std::uint8_t* next_out = window.data();
+        // No output space of our own: the output is taken from the decoder's
+        // buffer a window at a time, which saves copying it twice.
+        std::size_t avail_out = 0;
         const BrotliDecoderResult r =
-            BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
-        out.insert(out.end(), window.data(), next_out);
+            BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out, nullptr, nullptr);
+        bool took = false;
+        while (BrotliDecoderHasMoreOutput(decoder.get())) {
+            std::size_t size = kWindow;
+            const std::uint8_t* data = BrotliDecoderTakeOutput(decoder.get(), &size);
+            out.insert(out.end(), data, data + size);
+            took = true;
+        }
         switch (r) {
         case BROTLI_DECODER_RESULT_SUCCESS:
             // Trailing bytes after the stream's last block make it invalid.
             if (avail_in != 0 || offset != stream.size()) return std::nullopt;
             return out;
         case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
+            if (!took) return std::nullopt;  // no progress: never expected, never looped on
             break;
         case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
             // The decoder took all it was given; with nothing left the stream is truncated.
