@@ -123,6 +123,26 @@ int main(int argc, char** argv) {
     bench::Paths paths{VIREO_BENCH_FLOOR, VIREO_BENCH_MORVELA, VIREO_BENCH_MORVELA_PACKAGED, VIREO_BENCH_WEBEXT,
                        VIREO_BENCH_SCHEME, VIREO_BENCH_BRIDGE, VIREO_BENCH_PYWEBVIEW, VIREO_BENCH_FRONTEND,
                        VIREO_BENCH_PAGE};
+    // The micro-benchmarks first, on a quiet machine: no display, no engine
+    // processes winding down from a contender's run.
+    bench::Results results;
+    int failures = 0;
+    std::string scheme_error;
+    auto scheme =
+        bench::scheme_benchmark(paths.scheme_bench, options.scheme_min_time, options.scheme_repetitions, scheme_error);
+    if (scheme) results.scheme = *scheme;
+    else {
+        std::cerr << "vireo_bench: " << scheme_error << "\n";
+        ++failures;
+    }
+    std::string native_error;
+    results.native_call =
+        bench::bridge_benchmark(paths.bridge_bench, options.scheme_min_time, options.scheme_repetitions, native_error);
+    if (!results.native_call) {
+        std::cerr << "vireo_bench: " << native_error << "\n";
+        ++failures;
+    }
+
     Display display;
     if (!display.start()) {
         std::cerr << "vireo_bench: cannot start Xvfb with openbox\n";
@@ -143,14 +163,12 @@ int main(int argc, char** argv) {
     char profiles_template[] = "/tmp/vireo-bench-profiles-XXXXXX";
     const std::string profiles = mkdtemp(profiles_template);
 
-    bench::Results results;
     results.rounds = options.rounds;
     results.warmup = options.warmup;
     for (bench::Page page : options.pages) {
         auto list = selected(bench::contenders(page, paths, origin, profiles, with_pywebview, options.counts), options.only);
         for (const auto& c : list) results.pages[page].order.push_back(c.name);
     }
-    int failures = 0;
     const int total = options.warmup + options.rounds;
     for (int round = 0; round < total; ++round) {
         const bool measured = round >= options.warmup;
@@ -172,21 +190,6 @@ int main(int argc, char** argv) {
     }
     server.reset();
 
-    std::string scheme_error;
-    auto scheme =
-        bench::scheme_benchmark(paths.scheme_bench, options.scheme_min_time, options.scheme_repetitions, scheme_error);
-    if (scheme) results.scheme = *scheme;
-    else {
-        std::cerr << "vireo_bench: " << scheme_error << "\n";
-        ++failures;
-    }
-    std::string native_error;
-    results.native_call =
-        bench::bridge_benchmark(paths.bridge_bench, options.scheme_min_time, options.scheme_repetitions, native_error);
-    if (!results.native_call) {
-        std::cerr << "vireo_bench: " << native_error << "\n";
-        ++failures;
-    }
     results.sizes = {{"morvela", bench::stripped_size(paths.morvela)},
                      {"libvireo-webext.so", bench::stripped_size(paths.webext)},
                      {"floor", bench::stripped_size(paths.floor)}};
