@@ -16,7 +16,7 @@ namespace {
 
 // The message bridge.js sends for invoke('greet', {name: 'Ada'}).
 std::string greet_message(std::string_view key) {
-    return R"({"key":")" + std::string(key) + R"(","cmd":"greet","callback":4,"error":5,"payload":{"name":"Ada"}})";
+    return R"({"cmd":"greet","callback":4,"error":5,"key":")" + std::string(key) + R"(","payload":{"name":"Ada"}})";
 }
 
 struct Sink final : vireo::ReplySink {

@@ -1,5 +1,5 @@
 // The command bridge's page side: window.__VIREO_INTERNALS__.invoke(cmd, args)
-// sends {key, cmd, callback, error, payload} through the channel the shell's
+// sends {cmd, callback, error, key, payload} through the channel the shell's
 // web-process extension put on this document, and returns a promise that
 // settles with the native answer. The channel is called as
 // channel(json, callback[, bytes]) and calls back with whether the call
@@ -14,7 +14,7 @@
   // The key is Z85 text, which needs no escaping inside a JSON string. The
   // message is written as text rather than through an object, so no page
   // hook on objects (toJSON, setters) ever sees it.
-  var head = '{"key":"@@VIREO_KEY@@","cmd":';
+  var keyField = ',"key":"@@VIREO_KEY@@"';
   var stringify = JSON.stringify;
   var parse = JSON.parse;
   var Promise_ = Promise;
@@ -30,7 +30,7 @@
       var error = next++;
       var payload = args === undefined ? {} : args;
       var bytes = payload instanceof ArrayBuffer_ || isView(payload);
-      var message = head + stringify(cmd) + ',"callback":' + callback + ',"error":' + error;
+      var message = '{"cmd":' + stringify(cmd) + ',"callback":' + callback + ',"error":' + error + keyField;
       var text = bytes ? undefined : stringify(payload);
       if (text !== undefined) message += ',"payload":' + text;
       message += "}";

@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kChannel = "__vireo_channel";
 
-WebKitWebExtension* extension_ = nullptr;
+// Set once when the engine loads the extension.
+WebKitWebExtension* web_extension = nullptr;
 
 // What a document's channel function knows: its page, by id, and its frame,
 // held weakly, so a call after either is gone finds nothing.
@@ -101,7 +102,7 @@ void on_call(GPtrArray* args, Channel* channel) {
         bytes = bytes_of(static_cast<JSCValue*>(args->pdata[2]));
         if (!bytes) return;
     }
-    WebKitWebPage* page = webkit_web_extension_get_page(extension_, channel->page_id);
+    WebKitWebPage* page = webkit_web_extension_get_page(web_extension, channel->page_id);
     auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&channel->frame));
     if (page != nullptr && frame != nullptr) {
         GVariant* params = call_parameters(webkit_frame_get_uri(frame), json, bytes);
@@ -130,7 +131,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
-    extension_ = extension;
+    web_extension = extension;
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                      nullptr);
 }
