@@ -13,7 +13,7 @@ ctest --preset debug
 ./scripts/bench.sh --quick --no-pywebview --build-dir build/debug
 # Then the Windows cross build: PE checks and the Wine runs.
 ./scripts/test-windows.sh
-# Each fuzz target for 30 seconds, then the unit tests under ASan + UBSan
-# (scripts/sanitize.sh runs the end-to-end tests under them as well).
+# Each fuzz target for 30 seconds, then the unit and end-to-end tests under
+# ASan + UBSan.
 ./scripts/fuzz.sh 30
-./scripts/sanitize.sh unit
+./scripts/sanitize.sh all
