@@ -36,7 +36,10 @@ void run() {
     builder.plugin(vireo::opener::build());
 #endif
     builder.invoke_handler(handle_command);
-    vireo::Context context = vireo::build_context(make_context);
+    run_shell(std::move(builder), vireo::build_context(make_context));
+}
+
+void run_shell(vireo::Builder builder, vireo::Context context) {
     if (auto ran = std::move(builder).run(std::move(context)); !ran)
         vireo::fatal("error while running the application: " + ran.error());
 }

@@ -8,6 +8,13 @@ int main() {
         morvela::run();
     } catch (const vireo::FatalError&) {
         return vireo::kFatalExitStatus;
+    } catch (const std::exception& e) {
+        // Anything else that unwinds this far is fatal too, never a terminate.
+        vireo::report_fatal(e.what());
+        return vireo::kFatalExitStatus;
+    } catch (...) {
+        vireo::report_fatal("unknown failure while running the application");
+        return vireo::kFatalExitStatus;
     }
     return 0;
 }

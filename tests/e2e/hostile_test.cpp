@@ -167,15 +167,16 @@ TEST_F(Hostile, HugeAndDeepPayloadsAreAnsweredOrDropped) {
     expect_alive("after huge");
 }
 
-// Lone surrogates cannot become UTF-8. Through invoke they travel as JSON
-// escapes, which the native side refuses as malformed (dropped); raw on the
-// channel they must not break the channel either. Well-formed pairs work.
-TEST_F(Hostile, LoneSurrogatesNeverBreakTheBridge) {
+// Lone surrogates cannot become UTF-8: through invoke they travel as JSON
+// escapes and arrive as U+FFFD; raw on the channel (without the key) they
+// are dropped and must not break it. A command name that is not text is
+// refused by the page script at once. Every real call settles.
+TEST_F(Hostile, LoneSurrogatesAndOddCommandNamesAreAnswered) {
     json got = host_->eval(R"(
         const invoke = window.__VIREO_INTERNALS__.invoke;
         const outcome = p => Promise.race([
           p.then(v => ({ok: true, v}), e => ({ok: false, v: String(e)})),
-          new Promise(r => setTimeout(() => r('pending'), 1500)),
+          new Promise(r => setTimeout(() => r('pending'), 5000)),
         ]);
         const answered = [];
         for (const text of ['\uD800', '\uDFFF', 'a\uD800b', '\uDC00\uD800'])
@@ -186,15 +187,20 @@ TEST_F(Hostile, LoneSurrogatesNeverBreakTheBridge) {
           low: await outcome(invoke('greet', {name: 'x\uDFFF'})),
           cmd: await outcome(invoke('gr\uD800eet', {})),
           pair: await outcome(invoke('greet', {name: '\uD83D\uDE00'})),
+          number: await outcome(invoke(7, {})),
+          none: await outcome(invoke(undefined)),
+          object: await outcome(invoke({toString() { return 'greet'; }}, {name: 'x'})),
           answered,
         };
     )");
-    // Dropped or refused, never a wrong success.
-    for (const char* field : {"high", "low", "cmd"}) {
-        const json& v = got[field];
-        EXPECT_TRUE(v == "pending" || (v.is_object() && v["ok"] == false)) << field << ": " << v;
-    }
+    const std::string fffd = "\xEF\xBF\xBD";
+    EXPECT_EQ(got["high"], (json{{"ok", true}, {"v", greeting(fffd)}}));
+    EXPECT_EQ(got["low"], (json{{"ok", true}, {"v", greeting("x" + fffd)}}));
+    EXPECT_EQ(got["cmd"], (json{{"ok", false}, {"v", "Command gr" + fffd + "eet not found"}}));
     EXPECT_EQ(got["pair"], (json{{"ok", true}, {"v", greeting("\xF0\x9F\x98\x80")}}));
+    EXPECT_EQ(got["number"], (json{{"ok", false}, {"v", "invoke: the command name must be a string, got number"}}));
+    EXPECT_EQ(got["none"], (json{{"ok", false}, {"v", "invoke: the command name must be a string, got undefined"}}));
+    EXPECT_EQ(got["object"], (json{{"ok", false}, {"v", "invoke: the command name must be a string, got object"}}));
     EXPECT_EQ(got["answered"], json::array());
     expect_alive("after surrogates");
 }

@@ -115,7 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"fail-context", "the context builder failed on purpose\n"},
         StartupCase{"fail-context", "failed to create the generated application context\n"},
         StartupCase{"fail-thread", "thread 'main'"},
-        StartupCase{"fail-thread", "unable to create thread with 8MiB stack: "}),
+        StartupCase{"fail-thread", "unable to create thread with 8MiB stack: "},
+        StartupCase{"throw-context", "thread 'vireo-context'"},
+        StartupCase{"throw-context", "failed to create the generated application context\n"},
+        StartupCase{"throw-setup",
+                    "error while running the application: the shell could not be built: the extension's set-up "
+                    "failed on purpose\n"},
+        StartupCase{"throw-scripts",
+                    "error while running the application: the shell could not be built: unknown failure\n"}),
     [](const auto& info) {
         std::string name = GetParamName(info.param.mode) + std::to_string(info.index);
         return name;

@@ -49,6 +49,38 @@ TEST(Message, BytesTravelBesideTheJson) {
     EXPECT_FALSE(parse_message(R"({"cmd":"a","callback":1,"error":2,"key":"k","payload":{}})", bytes));
 }
 
+TEST(Message, LoneSurrogateEscapesReadAsReplacementCharacters) {
+    struct Case {
+        const char* name;      // the payload's name as JSON text
+        const char* expected;  // as UTF-8
+    };
+    const Case cases[] = {
+        {R"("\uD800")", "\xEF\xBF\xBD"},
+        {R"("x\uDFFF")", "x\xEF\xBF\xBD"},
+        {R"("\uDC00\uD800")", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {R"("\uD800\u0041")", "\xEF\xBF\xBD" "A"},
+        {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},  // a pair stays one character
+        {R"("\\uD800")", "\\uD800"},                   // an escaped backslash, not an escape
+    };
+    for (const Case& c : cases) {
+        auto m = parse_message(std::string(R"({"cmd":"a","callback":1,"error":2,"key":"k","payload":{"name":)") +
+                               c.name + "}}");
+        ASSERT_TRUE(m) << c.name << ": " << m.error();
+        EXPECT_EQ(std::get<Json>(m->payload)["name"], c.expected) << c.name;
+    }
+    auto cmd = parse_message(R"({"cmd":"gr\uD800eet","callback":1,"error":2,"key":"k"})");
+    ASSERT_TRUE(cmd);
+    EXPECT_EQ(cmd->cmd, "gr\xEF\xBF\xBD" "eet");
+}
+
+TEST(Message, KeyIsFoundInMessagesThatCannotBeRead) {
+    EXPECT_EQ(message_key(R"({"cmd":7,"callback":1,"error":2,"key":"abc"})"), "abc");
+    EXPECT_EQ(message_key(R"({"cmd":"a", "key" : "abc", "extra":1})"), "abc");
+    EXPECT_EQ(message_key(R"({"cmd":"a","callback":1,"error":2,"key":"abc","payload":{"x":)"), "abc");
+    EXPECT_EQ(message_key(R"({"cmd":"a","key":5})"), std::nullopt);
+    EXPECT_EQ(message_key("not json"), std::nullopt);
+}
+
 TEST(Z85, EncodesTheReferenceVectorAndRoundTrips) {
     const std::vector<uint8_t> hello{0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B};
     EXPECT_EQ(z85::encode(hello), "HelloWorld");
@@ -98,6 +130,10 @@ protected:
     InvokeHandler handler() {
         return [this](Invoke& call) {
             ++app_calls_;
+            if (call.command == "echo_name") {
+                std::move(call.reply).resolve(std::get<Json>(call.payload)["name"]);
+                return true;
+            }
             if (call.command != "hello") return false;
             std::move(call.reply).resolve("hi");
             return true;
@@ -147,6 +183,40 @@ TEST_F(BridgeDispatch, MalformedMessagesAreDroppedQuietly) {
     auto answers = send(message("hello", {}));
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].value, "hi");
+}
+
+TEST_F(BridgeDispatch, CallsWithTheRightKeyAreAnsweredEvenWhenUnreadable) {
+    const std::string key(kKey);
+    struct Case {
+        std::string json;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"({"cmd":7,"callback":1,"error":2,"key":")" + key + R"("})",
+         "Invalid command bridge call: field cmd is missing or not a string"},
+        {R"({"callback":1,"error":2,"key":")" + key + R"("})",
+         "Invalid command bridge call: field cmd is missing or not a string"},
+        {R"({"cmd":"hello","callback":1,"error":2,"key":")" + key + R"(","extra":0})",
+         "Invalid command bridge call: unknown field \"extra\""},
+        {R"({"cmd":"hello","callback":-1,"error":2,"key":")" + key + R"("})",
+         "Invalid command bridge call: field callback is not an unsigned integer"},
+        {R"({"cmd":"hello","callback":1,"error":2,"key":")" + key + R"(","payload":{"x":)",
+         "Invalid command bridge call: message is not JSON"},
+    };
+    for (const Case& c : cases) {
+        bool accepted = false;
+        auto answers = send(c.json, "vireo://localhost/", &accepted);
+        EXPECT_TRUE(accepted) << c.json;
+        ASSERT_EQ(answers.size(), 1u) << c.json;
+        EXPECT_FALSE(answers[0].ok) << c.json;
+        EXPECT_EQ(answers[0].value, c.error) << c.json;
+    }
+    // A lone surrogate in the arguments reaches the command as U+FFFD.
+    auto answers = send(R"({"cmd":"echo_name","callback":1,"error":2,"key":")" + key +
+                        R"(","payload":{"name":"a\uD800"}})");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].value, "a\xEF\xBF\xBD");
+    EXPECT_EQ(app_calls_, 1);
 }
 
 TEST_F(BridgeDispatch, RoutesToTableGroupOrRefusal) {

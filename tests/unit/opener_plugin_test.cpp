@@ -1,10 +1,13 @@
 #include "opener/opener_plugin.hpp"
 
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/bridge.hpp"
 
 namespace vireo::opener {
 namespace {
@@ -211,6 +214,94 @@ TEST(OpenerPluginScripts, LinkInterceptionIsTopFrameOnlyAndOptional) {
 
     OpenerPlugin off(Options{.intercept_links = false}, std::make_unique<FakeOpener>(), {});
     EXPECT_TRUE(off.scripts().empty());
+}
+
+}  // namespace
+}  // namespace vireo::opener
+
+namespace vireo::opener {
+namespace {
+
+// The scopes a call's permission entries name reach the opener through the
+// gate and the bridge: the command's own lists first, then the group's
+// global ones, deny winning.
+class OpenerThroughTheBridge : public ::testing::Test {
+protected:
+    static constexpr std::string_view kKey = "0123456789abcdefghij";
+
+    OpenerThroughTheBridge()
+        : context_(Config{}, PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt),
+          gate_(table()),
+          bridge_(std::string(kKey), context_, gate_, groups(), [](Invoke&) { return false; }, pool_) {}
+
+    // open_url is granted by two permissions: one with its own allow list, one
+    // with its own deny list; the global scope allows https.
+    static PermissionTable table() {
+        PermissionTable t;
+        t.allowed["plugin:opener|open_url"] = {ResolvedEntry{1, {"main"}, {}, OriginRule{true, ""}},
+                                               ResolvedEntry{2, {"main"}, {}, OriginRule{true, ""}}};
+        t.command_scopes[1] = Scope{{R"({"url":"file:///*"})"}, {}};
+        t.command_scopes[2] = Scope{{}, {R"({"url":"https://blocked.example/*"})"}};
+        t.global_scopes["opener"] = Scope{{R"({"url":"https://*"})"}, {}};
+        return t;
+    }
+    std::span<const std::unique_ptr<Plugin>> groups() {
+        auto fake = std::make_unique<FakeOpener>();
+        opener_ = fake.get();
+        groups_.push_back(std::make_unique<OpenerPlugin>(Options{}, std::move(fake), [](std::string_view) {
+            return BaseDirs{};
+        }));
+        return groups_;
+    }
+
+    // The answer to open_url(url), waited for (the command runs on the pool).
+    std::pair<bool, Json> open_url(const std::string& url) {
+        struct Waiting final : ReplySink {
+            void send(bool ok, std::string json) override { answer.set_value({ok, Json::parse(json)}); }
+            std::promise<std::pair<bool, Json>> answer;
+        };
+        auto sink = std::make_shared<Waiting>();
+        auto answer = sink->answer.get_future();
+        const Json message{{"cmd", "plugin:opener|open_url"}, {"callback", 1}, {"error", 2}, {"key", kKey},
+                           {"payload", {{"url", url}}}};
+        EXPECT_TRUE(bridge_.handle(message.dump(), std::nullopt, CallSite{"main", "main", "vireo://localhost/"},
+                                   std::move(sink)));
+        if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {false, "no answer"};
+        return answer.get();
+    }
+
+    Context context_;
+    PermissionGate gate_;
+    WorkerPool pool_{1};
+    std::vector<std::unique_ptr<Plugin>> groups_;
+    FakeOpener* opener_ = nullptr;
+    Bridge bridge_;
+};
+
+TEST_F(OpenerThroughTheBridge, CommandScopesComeBeforeTheGlobalOnesAndDenyWins) {
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"file:///home/u/report.pdf", true},         // the command's own allow
+        {"https://example.com/", true},              // the global allow
+        {"https://blocked.example/page", false},     // the command's own deny beats the global allow
+        {"mailto:x@example.com", false},             // in no allow list
+    };
+    for (const Case& c : cases) {
+        auto [ok, value] = open_url(c.url);
+        if (c.opened) {
+            EXPECT_TRUE(ok) << c.url << ": " << value;
+            EXPECT_EQ(value, nullptr) << c.url;
+        } else {
+            EXPECT_FALSE(ok) << c.url;
+            EXPECT_EQ(value, "Not allowed to open url " + c.url);
+        }
+    }
+    std::vector<FakeOpener::Opened> expected{{"file:///home/u/report.pdf", std::nullopt},
+                                             {"https://example.com/", std::nullopt}};
+    EXPECT_EQ(opener_->opened, expected);
 }
 
 }  // namespace

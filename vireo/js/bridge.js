@@ -25,7 +25,12 @@
   var next = 0;
 
   function invoke(cmd, args) {
+    // A command name that is not text cannot be written as a call.
     return new Promise_(function (resolve, reject) {
+      if (typeof cmd !== "string") {
+        reject("invoke: the command name must be a string, got " + typeof cmd);
+        return;
+      }
       var callback = next++;
       var error = next++;
       var payload = args === undefined ? {} : args;

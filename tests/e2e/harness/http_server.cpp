@@ -14,10 +14,10 @@ struct HttpServer::State {
     GMainLoop* loop = nullptr;
 };
 
-HttpServer::HttpServer() : state_(std::make_unique<State>()) {
+HttpServer::HttpServer(int wanted_port) : state_(std::make_unique<State>()) {
     std::promise<int> port;
     auto ready = port.get_future();
-    thread_ = std::thread([this, &port] {
+    thread_ = std::thread([this, &port, wanted_port] {
         State& s = *state_;
         s.context = g_main_context_new();
         g_main_context_push_thread_default(s.context);
@@ -40,7 +40,7 @@ HttpServer::HttpServer() : state_(std::make_unique<State>()) {
             &s, nullptr);
         s.loop = g_main_loop_new(s.context, FALSE);
         GError* error = nullptr;
-        if (!soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+        if (!soup_server_listen_local(server, wanted_port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
             port.set_value(-1);
             g_clear_error(&error);
             g_object_unref(server);

@@ -13,7 +13,8 @@ namespace e2e {
 
 class HttpServer {
 public:
-    HttpServer();
+    // Listens on `port` (0: any free port).
+    explicit HttpServer(int port = 0);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -4,14 +4,18 @@
 // Requests on stdin, one JSON object a line:
 //   {"id": 1, "op": "eval", "window": "main", "script": "return 1 + 1"}
 //   {"id": 2, "op": "dark", "on": true}   (GTK's dark preference, at run time)
+// Besides morvela's command table it has `plugin:test-slow|wait`, a slow
+// command on the worker pool that local pages may call.
 // Answers and events on stdout, one JSON object a line:
 //   {"event": "ready"}  {"id": 1, "ok": true, "value": 2}  {"id": 1, "ok": false, "error": "..."}
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "generated.hpp"
@@ -64,6 +68,21 @@ public:
     bool handle(std::string_view, vireo::Invoke&, const vireo::CommandEnv&) override { return false; }
 };
 
+// A slow asynchronous command, `plugin:test-slow|wait` {ms}: sleeps on the
+// worker pool, then answers with what it reads from the shell's context.
+class SlowCommand final : public vireo::Plugin {
+public:
+    std::string_view name() const override { return "test-slow"; }
+    bool is_async(std::string_view) const override { return true; }
+    bool handle(std::string_view command, vireo::Invoke& call, const vireo::CommandEnv& env) override {
+        if (command != "wait") return false;
+        const auto& args = std::get<vireo::Json>(call.payload);
+        std::this_thread::sleep_for(std::chrono::milliseconds(args.value("ms", 0)));
+        std::move(call.reply).resolve(env.context.config().identifier);
+        return true;
+    }
+};
+
 void start_control(vireo::App& app) {
     GIOChannel* in = g_io_channel_unix_new(0);
     g_io_add_watch(
@@ -90,6 +109,7 @@ int main(int argc, char** argv) {
         builder.plugin(vireo::opener::build());
 #endif
         builder.plugin(std::make_unique<RawChannel>());
+        builder.plugin(std::make_unique<SlowCommand>());
         builder.invoke_handler(morvela::handle_command).setup(start_control);
         vireo::Context context = vireo::build_context([&] {
             vireo::Config config = morvela::generated::config();
@@ -99,12 +119,14 @@ int main(int argc, char** argv) {
                 if (!parsed) vireo::fatal("bad window description: " + parsed.error());
                 config.app.windows.push_back(std::move(*parsed));
             }
+            vireo::PermissionTable permissions = morvela::generated::permissions();
+            permissions.allowed["plugin:test-slow|wait"] = {
+                vireo::ResolvedEntry{std::nullopt, {"*"}, {}, vireo::OriginRule{true, ""}}};
             return vireo::Context(std::move(config), morvela::generated::package_info(),
-                                  morvela::generated::permissions(), morvela::generated::catalogue(),
+                                  std::move(permissions), morvela::generated::catalogue(),
                                   morvela::generated::assets(), morvela::generated::default_icon());
         });
-        if (auto ran = std::move(builder).run(std::move(context)); !ran)
-            vireo::fatal("error while running the application: " + ran.error());
+        morvela::run_shell(std::move(builder), std::move(context));
     } catch (const vireo::FatalError&) {
         return vireo::kFatalExitStatus;
     }

@@ -53,8 +53,10 @@ public:
 
 private:
     // The shell assembled from the builder and the context (the backend's
-    // run() starts from here).
-    std::unique_ptr<struct Shell> build(Context context) &&;
+    // run() starts from here). Any failure while it is assembled (an
+    // extension's set-up, its scripts) comes back as an error, so it ends the
+    // process through run()'s error path rather than unwinding past it.
+    Result<std::unique_ptr<struct Shell>> build(Context context) &&;
 
     std::vector<std::unique_ptr<Plugin>> plugins_;
     InvokeHandler handler_;

@@ -2,6 +2,7 @@
 // constant data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -14,9 +15,11 @@ struct Icon {
 
     // The shell's image check: a non-empty picture whose byte count is
     // exactly width x height x 4.
+    // Checked by division, so sizes whose product overflows are refused.
     bool valid() const noexcept {
-        return width != 0 && height != 0 &&
-               rgba.size() == static_cast<size_t>(width) * height * 4;
+        if (width == 0 || height == 0 || rgba.size() % 4 != 0) return false;
+        const size_t pixels = rgba.size() / 4;
+        return pixels % width == 0 && pixels / width == height;
     }
 };
 

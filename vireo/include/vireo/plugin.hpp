@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ struct Script {
 struct CommandEnv {
     const Context& context;
     const Scope* global_scope = nullptr;  // the group's global scope, if any
+    // The scopes named by the permission entries that admitted the call, in
+    // table order.
+    std::span<const Scope> command_scopes = {};
 };
 
 class Plugin {

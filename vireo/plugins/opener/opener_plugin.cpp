@@ -59,7 +59,7 @@ void OpenerPlugin::open_url(Invoke& call, const CommandEnv& env) {
     auto with = args::optional_string(call.payload, kOpenUrl, "with");
     if (!with) return std::move(call.reply).reject(with.error());
 
-    auto scope = OpenerScope::read({}, env.global_scope);
+    auto scope = OpenerScope::read(env.command_scopes, env.global_scope);
     if (!scope) return std::move(call.reply).reject(scope.error());
     if (!scope->admits_url(*url, *with)) return std::move(call.reply).reject(refusal("url", *url, *with));
     answer(call, opener_->open(*url, program_to_start(*with)));
@@ -71,7 +71,7 @@ void OpenerPlugin::open_path(Invoke& call, const CommandEnv& env) {
     auto with = args::optional_string(call.payload, kOpenPath, "with");
     if (!with) return std::move(call.reply).reject(with.error());
 
-    auto scope = OpenerScope::read({}, env.global_scope);
+    auto scope = OpenerScope::read(env.command_scopes, env.global_scope);
     if (!scope) return std::move(call.reply).reject(scope.error());
     auto admitted = scope->admits_path(*path, *with, base_dirs_(env.context.config().identifier));
     if (!admitted) return std::move(call.reply).reject(admitted.error());

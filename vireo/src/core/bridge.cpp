@@ -29,6 +29,12 @@ bool Bridge::handle(std::string_view json, std::optional<std::span<const uint8_t
                     std::shared_ptr<ReplySink> sink) {
     auto message = parse_message(json, bytes);
     if (!message) {
+        // A call that carries this run's key comes from the shell's own
+        // script: it is answered, so the page's promise settles.
+        if (auto key = message_key(json); key && keys_equal(*key, key_)) {
+            Reply(std::move(sink)).reject("Invalid command bridge call: " + message.error());
+            return true;
+        }
         diag::debug("dropped a malformed bridge message from " + site.document_url + ": " + message.error());
         return false;
     }
@@ -65,8 +71,9 @@ void Bridge::dispatch(Invoke call) {
 
 void Bridge::run_plugin(Plugin& plugin, const std::string& command, Invoke call) {
     auto run = [this, &plugin, command](Invoke call) {
-        std::optional<Scope> scope = gate_.global_scope(plugin.name());
-        CommandEnv env{context_, scope ? &*scope : nullptr};
+        const std::optional<Scope> scope = gate_.global_scope(plugin.name());
+        const std::vector<Scope> own = gate_.command_scopes(call.acl);
+        CommandEnv env{context_, scope ? &*scope : nullptr, own};
         if (!plugin.handle(command, call, env)) std::move(call.reply).reject("Command " + command + " not found");
     };
     if (!plugin.is_async(command)) {

@@ -1,7 +1,67 @@
+// Reading the bridge message a page sends.
 #include "message.hpp"
+
+#include <charconv>
 
 namespace vireo {
 namespace {
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The code unit of the \uXXXX escape at `at` (which points at the backslash),
+// if there is one.
+std::optional<unsigned> escape_at(std::string_view json, size_t at) {
+    if (at + 6 > json.size() || json[at] != '\\' || json[at + 1] != 'u') return std::nullopt;
+    for (size_t i = at + 2; i < at + 6; ++i)
+        if (!is_hex(json[i])) return std::nullopt;
+    unsigned unit = 0;
+    std::from_chars(json.data() + at + 2, json.data() + at + 6, unit, 16);
+    return unit;
+}
+
+// `json` with every lone surrogate escape inside its strings written as
+// \uFFFD; nothing when it has none. Pairs and other escapes stay as they are.
+std::optional<std::string> without_lone_surrogates(std::string_view json) {
+    std::string out;
+    bool changed = false;
+    bool in_string = false;
+    size_t i = 0;
+    while (i < json.size()) {
+        const char c = json[i];
+        if (!in_string || c != '\\') {
+            if (c == '"') in_string = !in_string;
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        const auto unit = escape_at(json, i);
+        if (!unit || *unit < 0xD800 || *unit > 0xDFFF) {
+            // Any other escape: copy it whole, so an escaped quote or
+            // backslash never ends the string early.
+            out.append(json.substr(i, 2));
+            i += 2;
+            continue;
+        }
+        const auto next = *unit <= 0xDBFF ? escape_at(json, i + 6) : std::nullopt;
+        if (next && *next >= 0xDC00 && *next <= 0xDFFF) {
+            out.append(json.substr(i, 12));
+            i += 12;
+            continue;
+        }
+        out.append("\\uFFFD");
+        changed = true;
+        i += 6;
+    }
+    if (!changed) return std::nullopt;
+    return out;
+}
+
+Json read_json(std::string_view json) {
+    Json value = Json::parse(json, nullptr, /*allow_exceptions=*/false);
+    if (!value.is_discarded()) return value;
+    if (auto repaired = without_lone_surrogates(json)) return Json::parse(*repaired, nullptr, false);
+    return value;
+}
 
 Result<uint64_t> id_field(const Json* value, const char* name) {
     if (value == nullptr) return fail(std::string("missing field ") + name);
@@ -12,7 +72,7 @@ Result<uint64_t> id_field(const Json* value, const char* name) {
 }  // namespace
 
 Result<Message> parse_message(std::string_view json, std::optional<std::span<const uint8_t>> bytes) {
-    Json object = Json::parse(json, nullptr, /*allow_exceptions=*/false);
+    Json object = read_json(json);
     if (object.is_discarded()) return fail("message is not JSON");
     if (!object.is_object()) return fail("message is not a JSON object");
 
@@ -51,6 +111,23 @@ Result<Message> parse_message(std::string_view json, std::optional<std::span<con
         m.payload = std::move(*payload);
     }
     return m;
+}
+
+std::optional<std::string> message_key(std::string_view json) {
+    const Json object = read_json(json);
+    if (!object.is_discarded()) {
+        if (!object.is_object()) return std::nullopt;
+        const auto key = object.find("key");
+        if (key == object.end() || !key->is_string()) return std::nullopt;
+        return key->get<std::string>();
+    }
+    constexpr std::string_view kField = R"("key":")";
+    const size_t start = json.find(kField);
+    if (start == std::string_view::npos) return std::nullopt;
+    const size_t begin = start + kField.size();
+    const size_t end = json.find('"', begin);
+    if (end == std::string_view::npos) return std::nullopt;
+    return std::string(json.substr(begin, end - begin));
 }
 
 }  // namespace vireo

@@ -2,6 +2,7 @@
 
 #include "app_group.hpp"
 #include "os.hpp"
+#include "vireo/fatal.hpp"
 #include "z85.hpp"
 
 namespace vireo {
@@ -68,8 +69,17 @@ Builder& Builder::setup(std::function<void(App&)> hook) {
     return *this;
 }
 
-std::unique_ptr<Shell> Builder::build(Context context) && {
-    return std::make_unique<Shell>(std::move(context), std::move(plugins_), std::move(handler_), std::move(setup_));
+Result<std::unique_ptr<Shell>> Builder::build(Context context) && {
+    try {
+        return std::make_unique<Shell>(std::move(context), std::move(plugins_), std::move(handler_),
+                                       std::move(setup_));
+    } catch (const FatalError&) {
+        throw;  // already reported; unwinds to the process entry
+    } catch (const std::exception& e) {
+        return fail(std::string("the shell could not be built: ") + e.what());
+    } catch (...) {
+        return fail("the shell could not be built: unknown failure");
+    }
 }
 
 }  // namespace vireo

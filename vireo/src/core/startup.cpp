@@ -21,6 +21,9 @@ Context build_context(std::function<Context()> make, size_t stack_size) {
             // Already reported on this thread.
         } catch (const std::exception& e) {
             report_fatal(e.what());
+        } catch (...) {
+            // Nothing may leave the thread's function: that would terminate.
+            report_fatal("building the application context threw something that is not an exception");
         }
     });
     // A failure on the main thread unwinds to the process entry.

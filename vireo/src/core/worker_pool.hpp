@@ -19,8 +19,13 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // Queues `task`; the workers start with the first task.
+    // Queues `task`; the workers start with the first task. After stop()
+    // the task is dropped (destroying it, which answers an unanswered call).
     void post(std::packaged_task<void()> task);
+    // Drops the tasks that have not started and waits for the running ones
+    // to finish. The process calls it before it ends, while everything the
+    // tasks use is still alive. Idempotent; the destructor calls it.
+    void stop();
     size_t size() const noexcept { return threads_.size(); }
 
 private:

@@ -6,6 +6,7 @@
 #include "../core/os.hpp"
 #include "gtk.backend.hpp"
 #include "vireo/fatal.hpp"
+#include "vireo/names.hpp"
 
 namespace vireo {
 
@@ -14,7 +15,9 @@ Result<void> Builder::run(Context context) && {
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display: GTK could not be initialised");
     // Shell and backend live until the process ends; a normal close never
     // returns from here.
-    static std::unique_ptr<Shell> shell = std::move(*this).build(std::move(context));
+    auto built = std::move(*this).build(std::move(context));
+    if (!built) return Error{built.error()};
+    static std::unique_ptr<Shell> shell = std::move(built).value();
     static gtk::Backend backend(*shell);
     return backend.run();
 }
@@ -32,8 +35,14 @@ Result<void> Backend::run() {
         this, nullptr);
     gtk_main();
     if (failure_) std::rethrow_exception(failure_);
-    // The last window closed: nothing can refuse the exit request. Releasing
-    // the web contexts lets the engine's processes finish their writes.
+    // The last window closed: nothing can refuse the exit request. The exit
+    // order: the main thread keeps the main context, so replies from worker
+    // threads queue there and never run on those threads; the worker pool
+    // stops (running commands finish while the shell they use is alive,
+    // queued ones are dropped and answered); then the web contexts go, which
+    // lets the engine's processes finish their writes; then the process ends.
+    g_main_context_acquire(g_main_context_default());
+    shell_.pool.stop();
     contexts_.clear();
     std::exit(0);
 }
@@ -46,24 +55,15 @@ void Backend::abort_loop(std::exception_ptr error) {
 void Backend::on_ready() {
     for (const WindowConfig& config : shell_.context.config().app.windows) {
         if (!config.create) continue;
-        WebKitWebContext* context = web_context_for(config);
-        auto record = std::make_unique<Window>();
-        record->label = config.label;
-        record->config = &config;
-        record->origin = window_origin(config, /*windows_form=*/false);
-        record->window = create_window(config, shell_.context.default_icon());
-        record->view = create_webview(*this, context, config);
-        if (record->view == nullptr) fatal("Failed to setup app: cannot create the browser view of window " + config.label);
-        g_object_set_data(G_OBJECT(record->view), "vireo-window", record.get());
-        gtk_container_add(GTK_CONTAINER(record->window), GTK_WIDGET(record->view));
-        g_signal_connect(record->window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer self) {
-                             static_cast<Backend*>(self)->window_closed(w);
-                         }),
-                         this);
-        if (config.visible) gtk_widget_show_all(record->window);
-        else gtk_widget_show(GTK_WIDGET(record->view));
-        webkit_web_view_load_uri(record->view, view_address(config.url).c_str());
-        windows_.push_back(std::move(record));
+        // Whatever stops a configured window from being made is reported as
+        // a set-up failure.
+        try {
+            open_window(config);
+        } catch (const FatalError&) {
+            throw;
+        } catch (const std::exception& e) {
+            fatal(std::string(kSetupFailed) + e.what());
+        }
     }
     ready_ = true;
     if (windows_.empty()) {
@@ -71,6 +71,29 @@ void Backend::on_ready() {
         return;
     }
     for (auto& hook : shell_.setup) hook(*this);
+}
+
+void Backend::open_window(const WindowConfig& config) {
+    WebKitWebContext* context = web_context_for(config);
+    auto record = std::make_unique<Window>();
+    record->label = config.label;
+    record->config = &config;
+    record->origin = window_origin(config, /*windows_form=*/false);
+    record->window = create_window(config, shell_.context.default_icon());
+    record->view = create_webview(*this, context, config);
+    if (record->view == nullptr)
+        fatal(std::string(kSetupFailed) + "cannot create the browser view of window " + config.label);
+    g_object_set_data(G_OBJECT(record->view), "vireo-window", record.get());
+    watch_failures(record->view, config.label, shell_.context.config().product_name.value_or(config.title));
+    gtk_container_add(GTK_CONTAINER(record->window), GTK_WIDGET(record->view));
+    g_signal_connect(record->window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer self) {
+                         static_cast<Backend*>(self)->window_closed(w);
+                     }),
+                     this);
+    if (config.visible) gtk_widget_show_all(record->window);
+    else gtk_widget_show(GTK_WIDGET(record->view));
+    webkit_web_view_load_uri(record->view, view_address(config.url).c_str());
+    windows_.push_back(std::move(record));
 }
 
 void Backend::window_closed(GtkWidget* window) {
@@ -89,7 +112,7 @@ WebKitWebContext* Backend::web_context_for(const WindowConfig& config) {
             data_dir = *config.data_directory;
         } else {
             auto home = os::user_data_home();
-            if (!home) fatal("Failed to setup app: " + home.error());
+            if (!home) fatal(std::string(kSetupFailed) + home.error());
             data_dir = *home + "/" + shell_.context.config().identifier;
         }
     }
@@ -98,7 +121,7 @@ WebKitWebContext* Backend::web_context_for(const WindowConfig& config) {
     auto it = contexts_.find(key);
     if (it != contexts_.end()) return it->second.get();
     auto context = create_web_context(*this, data_dir, config);
-    if (!context) fatal("Failed to setup app: " + context.error());
+    if (!context) fatal(std::string(kSetupFailed) + context.error());
     return contexts_.emplace(key, std::move(*context)).first->second.get();
 }
 

@@ -47,6 +47,7 @@ public:
 
 private:
     void on_ready();
+    void open_window(const WindowConfig& config);
     void abort_loop(std::exception_ptr error);
     WebKitWebContext* web_context_for(const WindowConfig& config);
 
@@ -68,6 +69,9 @@ Result<ObjectPtr<WebKitWebContext>> create_web_context(Backend& backend, const s
                                                        const WindowConfig& config);
 // gtk.webview.cpp: the browser view of one window.
 WebKitWebView* create_webview(Backend& backend, WebKitWebContext* context, const WindowConfig& config);
+// gtk.recovery.cpp: the view shows the shell's own page for an address that
+// cannot be reached (retrying it) and reloads after its web process died.
+void watch_failures(WebKitWebView* view, std::string_view window, std::string_view product);
 // gtk.scheme.cpp: answers app-local requests from the asset table.
 void register_app_scheme(Backend& backend, WebKitWebContext* context);
 

@@ -13,7 +13,9 @@ namespace vireo {
 Result<void> Builder::run(Context context) && {
     // Shell and backend live until the process ends; a normal close never
     // returns from here.
-    static std::unique_ptr<Shell> shell = std::move(*this).build(std::move(context));
+    auto built = std::move(*this).build(std::move(context));
+    if (!built) return Error{built.error()};
+    static std::unique_ptr<Shell> shell = std::move(built).value();
     static win32::Backend backend(*shell);
     return backend.run();
 }
@@ -71,7 +73,10 @@ Result<void> Backend::run() {
         DispatchMessageW(&msg);
     }
     if (failure_) std::rethrow_exception(failure_);
-    // The last window closed: nothing can refuse the exit request.
+    // The last window closed: nothing can refuse the exit request. Running
+    // commands finish while the shell they use is alive (their replies post
+    // to a loop that no longer runs); then the process ends.
+    shell_.pool.stop();
     std::exit(0);
 }
 

@@ -1,0 +1,55 @@
+// Recovery from failures: the retry schedule, the reload budget and the
+// page shown while the application's address cannot be reached.
+#include <gtest/gtest.h>
+
+#include "core/recovery.hpp"
+
+namespace vireo {
+namespace {
+
+using std::chrono::seconds;
+
+TEST(RetrySchedule, DoublesUpToThirtySecondsAndStartsOver) {
+    RetrySchedule schedule;
+    const seconds expected[] = {seconds(1), seconds(2),  seconds(4),  seconds(8),
+                                seconds(16), seconds(30), seconds(30), seconds(30)};
+    for (seconds delay : expected) EXPECT_EQ(schedule.next(), delay);
+    schedule.reset();
+    EXPECT_EQ(schedule.next(), seconds(1));
+}
+
+TEST(ReloadBudget, AllowsThreeReloadsInAnyMinute) {
+    ReloadBudget budget;
+    const ReloadBudget::Clock::time_point t0{};
+    EXPECT_TRUE(budget.take(t0));
+    EXPECT_TRUE(budget.take(t0 + seconds(10)));
+    EXPECT_TRUE(budget.take(t0 + seconds(20)));
+    EXPECT_FALSE(budget.take(t0 + seconds(30)));  // a fourth within the minute
+    EXPECT_FALSE(budget.take(t0 + seconds(59)));
+    EXPECT_TRUE(budget.take(t0 + seconds(60)));   // the first one has aged out
+    EXPECT_FALSE(budget.take(t0 + seconds(61)));
+}
+
+TEST(UnreachablePage, SaysWhatFailedWithEveryTextEscaped) {
+    const std::string html = unreachable_page_html(
+        {"morvela", "https://app.example/?q=\"<x>\"&y='1'", "Could not connect: <Connection refused>", false,
+         seconds(4)});
+    EXPECT_NE(html.find("<h1>The application cannot be reached</h1>"), std::string::npos) << html;
+    EXPECT_NE(html.find("https://app.example/?q=&quot;&lt;x&gt;&quot;&amp;y=&#39;1&#39;"), std::string::npos);
+    EXPECT_NE(html.find("Could not connect: &lt;Connection refused&gt;"), std::string::npos);
+    EXPECT_NE(html.find("tries again in 4 seconds."), std::string::npos);
+    EXPECT_NE(html.find("href=\"https://app.example/?q=&quot;&lt;x&gt;&quot;&amp;y=&#39;1&#39;\">Retry</a>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("<x>"), std::string::npos);
+    EXPECT_NE(html.find("prefers-color-scheme: dark"), std::string::npos);
+
+    const std::string certificate =
+        unreachable_page_html({"morvela", "https://app.example/", "The certificate has expired", true, {}});
+    EXPECT_NE(certificate.find("connection is not secure"), std::string::npos);
+    EXPECT_NE(certificate.find("The certificate has expired"), std::string::npos);
+    EXPECT_EQ(certificate.find("tries again"), std::string::npos);  // never retried by itself
+    EXPECT_NE(unreachable_page_html({"m", "u", "r", false, seconds(1)}).find("in 1 second."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vireo

@@ -1,0 +1,57 @@
+// How a view comes back from failures: the schedule of automatic retries of
+// an address that cannot be reached, the bound on reloads after the page's
+// engine process dies, and the page shown while the address is unreachable.
+// The backends decide when these apply; nothing here touches an engine.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vireo {
+
+// Retry delays that double from one second up to thirty, starting over
+// once a load succeeds.
+class RetrySchedule {
+public:
+    static constexpr std::chrono::seconds kFirst{1};
+    static constexpr std::chrono::seconds kLongest{30};
+
+    std::chrono::seconds next() noexcept;
+    void reset() noexcept { attempts_ = 0; }
+
+private:
+    unsigned attempts_ = 0;
+};
+
+// At most `kReloads` automatic reloads within any `kWindow`: a page whose
+// process dies again at once is not reloaded for ever.
+class ReloadBudget {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kReloads = 3;
+    static constexpr std::chrono::seconds kWindow{60};
+
+    // Takes one reload at `now`, or refuses when the budget is spent.
+    bool take(Clock::time_point now);
+
+private:
+    std::deque<Clock::time_point> recent_;
+};
+
+// What the unreachable-address page says.
+struct UnreachablePage {
+    std::string_view product;  // the application's name
+    std::string_view url;      // the address that failed
+    std::string_view reason;   // the engine's description of the failure
+    bool certificate = false;  // a certificate was refused: no automatic retry
+    std::optional<std::chrono::seconds> retry_in;
+};
+
+// The page as one HTML document, in the application's look (light and dark),
+// every text escaped. Its Retry button navigates to `url` again.
+std::string unreachable_page_html(const UnreachablePage& page);
+
+}  // namespace vireo
