@@ -5,6 +5,8 @@
 # the "browser" and the "mail program".
 source "$(dirname "$0")/wine_lib.sh"
 probe=${1:?the opener_probe executable}
+# Arguments reach Wine as UTF-8 only in a UTF-8 locale.
+export LC_ALL=C.UTF-8
 start_display
 
 mkdir -p "$work/files/sub dir"
@@ -45,6 +47,14 @@ probe ok reveal
 probe 'error: Path doesn'"'"'t have a parent: C:\' reveal 'C:\'
 missing=$(timeout 60 "$WINE" "$probe" reveal "$(winpath "$work/files/missing.txt")" 2>/dev/null | tr -d '\r') || true
 [[ "$missing" =~ ^error:\ .+\ \(os\ error\ 2\)$ ]] || fail "missing file: got '$missing'"
+# Paths cross into the file system as UTF-16 from UTF-8 (a name outside the
+# ANSI code page too), and failures carry the system's own code: a missing
+# folder is "path not found" (3), not "file not found" (2).
+mkdir -p "$work/files/José ☃"
+touch "$work/files/José ☃/c.txt"
+probe ok reveal "$(winpath "$work/files/José ☃/c.txt")"
+gone=$(timeout 60 "$WINE" "$probe" reveal "$(winpath "$work/no such folder/x.txt")" 2>/dev/null | tr -d '\r') || true
+[[ "$gone" =~ ^error:\ .+\ \(os\ error\ 3\)$ ]] || fail "missing folder: got '$gone'"
 # A folder opens in the file browser.
 probe ok open "$(winpath "$work/files")"
 echo "openers: ok"

@@ -32,6 +32,16 @@ enum COREWEBVIEW2_WEB_RESOURCE_CONTEXT : int32_t {
     COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL = 0,
 };
 
+// A [v1_enum] of flags; ALL is 0xffffffff.
+enum COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS : uint32_t {
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL = 0xffffffffu,
+};
+
+enum COREWEBVIEW2_PROCESS_FAILED_KIND : int32_t {
+    COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0,
+    COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1,
+};
+
 enum COREWEBVIEW2_MOVE_FOCUS_REASON : int32_t {
     COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC = 0,
 };
@@ -48,6 +58,7 @@ struct ICoreWebView2ExecuteScriptCompletedHandler;
 struct ICoreWebView2WebMessageReceivedEventHandler;
 struct ICoreWebView2NewWindowRequestedEventHandler;
 struct ICoreWebView2WebResourceRequestedEventHandler;
+struct ICoreWebView2ProcessFailedEventHandler;
 
 // --- Interfaces the runtime implements -------------------------------------
 
@@ -82,7 +93,7 @@ struct ICoreWebView2Controller : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE unused_remove_AcceleratorKeyPressed() = 0;            // 20
     virtual HRESULT STDMETHODCALLTYPE unused_get_ParentWindow() = 0;                        // 21
     virtual HRESULT STDMETHODCALLTYPE unused_put_ParentWindow() = 0;                        // 22
-    virtual HRESULT STDMETHODCALLTYPE unused_NotifyParentWindowPositionChanged() = 0;       // 23
+    virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;              // 23
     virtual HRESULT STDMETHODCALLTYPE Close() = 0;                                          // 24
     virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** coreWebView2) = 0;   // 25
 };
@@ -136,7 +147,8 @@ struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE unused_remove_ScriptDialogOpening() = 0;             // 22
     virtual HRESULT STDMETHODCALLTYPE unused_add_PermissionRequested() = 0;                // 23
     virtual HRESULT STDMETHODCALLTYPE unused_remove_PermissionRequested() = 0;             // 24
-    virtual HRESULT STDMETHODCALLTYPE unused_add_ProcessFailed() = 0;                      // 25
+    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                        EventRegistrationToken* token) = 0;  // 25
     virtual HRESULT STDMETHODCALLTYPE unused_remove_ProcessFailed() = 0;                   // 26
     virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;  // 27
@@ -144,7 +156,7 @@ struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR javaScript,
                                                     ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;  // 29
     virtual HRESULT STDMETHODCALLTYPE unused_CapturePreview() = 0;                          // 30
-    virtual HRESULT STDMETHODCALLTYPE unused_Reload() = 0;                                  // 31
+    virtual HRESULT STDMETHODCALLTYPE Reload() = 0;                                         // 31
     virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR webMessageAsJson) = 0;   // 32
     virtual HRESULT STDMETHODCALLTYPE unused_PostWebMessageAsString() = 0;                  // 33
     virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
@@ -175,6 +187,83 @@ struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE unused_remove_WebResourceRequested() = 0;             // 56
     virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
                                                                     COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) = 0;  // 57
+};
+
+// Newer runtimes only; older ones answer E_NOINTERFACE. Slots 58
+// to 122 belong to ICoreWebView2 and ICoreWebView2_2 .. ICoreWebView2_21,
+// none of which we call, so they are placeholders here (the interop
+// assemblies' vtable gap before this interface's own methods is 120 slots:
+// 3 + 120 = 123).
+struct ICoreWebView2_22 : ICoreWebView2 {
+    static constexpr GUID iid = {0xdb75dfc7, 0xa857, 0x4632, {0xa3, 0x98, 0x69, 0x69, 0xdd, 0xe2, 0x6c, 0x0a}};
+    virtual HRESULT STDMETHODCALLTYPE unused_58() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_59() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_60() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_61() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_62() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_63() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_64() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_65() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_66() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_67() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_68() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_69() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_70() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_71() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_72() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_73() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_74() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_75() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_76() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_77() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_78() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_79() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_80() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_81() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_82() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_83() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_84() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_85() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_86() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_87() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_88() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_89() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_90() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_91() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_92() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_93() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_94() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_95() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_96() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_97() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_98() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_99() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_100() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_101() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_102() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_103() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_104() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_105() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_106() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_107() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_108() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_109() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_110() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_111() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_112() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_113() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_114() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_115() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_116() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_117() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_118() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_119() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_120() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_121() = 0;
+    virtual HRESULT STDMETHODCALLTYPE unused_122() = 0;
+    virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) = 0;  // 123
 };
 
 struct ICoreWebView2Settings : IUnknown {
@@ -239,6 +328,11 @@ struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) = 0;  // 5
 };
 
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+    static constexpr GUID iid = {0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
+    virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) = 0;  // 3
+};
+
 // --- Interfaces this backend implements --------------------------------------
 
 struct ICoreWebView2EnvironmentOptions : IUnknown {
@@ -287,6 +381,11 @@ struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
 struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
     static constexpr GUID iid = {0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2WebResourceRequestedEventArgs* args) = 0;  // 3
+};
+
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+    static constexpr GUID iid = {0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) = 0;  // 3
 };
 
 }  // namespace vireo::wv2

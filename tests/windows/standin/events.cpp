@@ -1,0 +1,113 @@
+// The event arguments the stand-in hands to the program's handlers: a web
+// message, a new-window request, a resource request with its answer, and a
+// process failure. Each lives only as long as the program holds it.
+#include "events.hpp"
+
+namespace standin {
+namespace {
+
+class MessageArgs final : public Object<ICoreWebView2WebMessageReceivedEventArgs> {
+public:
+    MessageArgs(std::string source, std::string body)
+        : Object("message_args", {ICoreWebView2WebMessageReceivedEventArgs::iid}),
+          source_(std::move(source)),
+          body_(std::move(body)) {}
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+        enter("get_Source");
+        if (source == nullptr) violation("message_args.get_Source with a null out-pointer");
+        *source = co_task_string(widen(source_));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* value) override {
+        enter("TryGetWebMessageAsString");
+        if (value == nullptr) violation("message_args.TryGetWebMessageAsString with a null out-pointer");
+        *value = co_task_string(widen(body_));
+        return S_OK;
+    }
+    STANDIN_FORBID(unused_get_WebMessageAsJson)
+
+private:
+    std::string source_;
+    std::string body_;
+};
+
+class NewWindowArgs final : public Object<ICoreWebView2NewWindowRequestedEventArgs> {
+public:
+    NewWindowArgs() : Object("new_window_args", {ICoreWebView2NewWindowRequestedEventArgs::iid}) {}
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+        enter("put_Handled", std::to_string(handled));
+        return S_OK;
+    }
+    STANDIN_FORBID(unused_get_Uri)
+    STANDIN_FORBID(unused_put_NewWindow)
+    STANDIN_FORBID(unused_get_NewWindow)
+};
+
+class Request final : public Object<ICoreWebView2WebResourceRequest> {
+public:
+    explicit Request(std::string uri) : Object("request", {ICoreWebView2WebResourceRequest::iid}), uri_(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+        enter("get_Uri");
+        if (uri == nullptr) violation("request.get_Uri with a null out-pointer");
+        *uri = co_task_string(widen(uri_));
+        return S_OK;
+    }
+
+private:
+    std::string uri_;
+};
+
+class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventArgs> {
+public:
+    explicit ResourceArgs(std::string uri)
+        : Object("resource_args", {ICoreWebView2WebResourceRequestedEventArgs::iid}), uri_(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+        enter("get_Request");
+        if (request == nullptr) violation("resource_args.get_Request with a null out-pointer");
+        *request = new Request(uri_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+        if (response == nullptr) violation("resource_args.put_Response with no response");
+        response_ = Held<ICoreWebView2WebResourceResponse>(response);
+        enter("put_Response", uri_ + " -> " + describe_response(response));
+        return S_OK;
+    }
+    STANDIN_FORBID(unused_get_Response)
+
+private:
+    void last_release() override { response_.reset(); }
+
+    std::string uri_;
+    Held<ICoreWebView2WebResourceResponse> response_;
+};
+
+class FailureArgs final : public Object<ICoreWebView2ProcessFailedEventArgs> {
+public:
+    explicit FailureArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
+        : Object("process_failed_args", {ICoreWebView2ProcessFailedEventArgs::iid}), kind_(kind) {}
+    HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+        enter("get_ProcessFailedKind");
+        if (kind == nullptr) violation("process_failed_args.get_ProcessFailedKind with a null out-pointer");
+        *kind = kind_;
+        return S_OK;
+    }
+
+private:
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+};
+
+}  // namespace
+
+ICoreWebView2WebMessageReceivedEventArgs* make_message_args(std::string source, std::string body) {
+    return new MessageArgs(std::move(source), std::move(body));
+}
+ICoreWebView2NewWindowRequestedEventArgs* make_new_window_args() { return new NewWindowArgs(); }
+ICoreWebView2WebResourceRequestedEventArgs* make_resource_args(std::string uri) {
+    return new ResourceArgs(std::move(uri));
+}
+ICoreWebView2ProcessFailedEventArgs* make_failure_args(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    return new FailureArgs(kind);
+}
+
+}  // namespace standin

@@ -1,0 +1,20 @@
+// Makers of the stand-in's event arguments (each returned with one
+// reference, which the firing code releases after the handlers ran), and the
+// resource answer the environment creates.
+#pragma once
+
+#include "standin.hpp"
+
+namespace standin {
+
+ICoreWebView2WebMessageReceivedEventArgs* make_message_args(std::string source, std::string body);
+ICoreWebView2NewWindowRequestedEventArgs* make_new_window_args();
+ICoreWebView2WebResourceRequestedEventArgs* make_resource_args(std::string uri);
+ICoreWebView2ProcessFailedEventArgs* make_failure_args(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+
+// A response the environment made: status, reason, headers and the body it
+// read from the program's stream, as one log text.
+ICoreWebView2WebResourceResponse* make_response(IStream* content, int status, LPCWSTR reason, LPCWSTR headers);
+std::string describe_response(ICoreWebView2WebResourceResponse* response);
+
+}  // namespace standin

@@ -1,0 +1,174 @@
+// The scenario a test hands the stand-in (file named by
+// VIREO_STANDIN_SCENARIO): runtime traits, then steps run one after another
+// on the UI thread once the program has navigated its view. One per line:
+//
+//   hide <interface>              the runtime does not offer this interface
+//   environment <hresult>         result of the next environment creation
+//   message <id> <source> <base64|-> <bridge json, @KEY@ = the program's key>
+//   raw <source> <body>           a web message with exactly this body
+//   request <uri>                 a resource request; the answer is logged
+//   new_window <uri>              a new-window request; Handled is logged
+//   window move|minimize|restore  acts on the view's parent window
+//   process_failed render|browser the ProcessFailed event
+//   wait <text>                   a logged line containing text, within 10 s
+//   absent <text>                 no logged line contains text
+//   close                         asks the parent window to close
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "standin.hpp"
+
+namespace standin {
+namespace {
+
+constexpr auto kWaitLimit = std::chrono::seconds(10);
+
+std::wstring variable(const wchar_t* name) {
+    wchar_t buffer[1024];
+    DWORD n = GetEnvironmentVariableW(name, buffer, 1024);
+    return n > 0 && n < 1024 ? std::wstring(buffer, n) : std::wstring();
+}
+
+Scenario load() {
+    Scenario s;
+    std::wstring path = variable(L"VIREO_STANDIN_SCENARIO");
+    if (path.empty()) return s;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) violation("cannot open the scenario " + narrow(path));
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(file);
+
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        Step step;
+        std::istringstream words(line);
+        words >> step.verb;
+        // Fixed words per verb; the rest of the line stays whole.
+        size_t fixed = step.verb == "message" ? 3 : (step.verb == "raw" ? 1 : 0);
+        for (size_t i = 0; i < fixed; ++i) {
+            std::string w;
+            words >> w;
+            step.words.push_back(w);
+        }
+        std::getline(words >> std::ws, step.rest);
+        if (step.verb == "hide")
+            s.hidden.push_back(step.rest);
+        else if (step.verb == "environment")
+            s.environment_results.push_back(static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0)));
+        else
+            s.steps.push_back(std::move(step));
+    }
+    return s;
+}
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string replace_key(std::string text) {
+    const std::string mark = "@KEY@";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+        text.replace(at, mark.size(), bridge_key());
+    return text;
+}
+
+bool seen(const std::string& text) {
+    for (const std::string& line : logged())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void run_step(size_t index, std::chrono::steady_clock::time_point started);
+
+void next(size_t index) {
+    post([index] { run_step(index, std::chrono::steady_clock::now()); });
+}
+
+void run_step(size_t index, std::chrono::steady_clock::time_point started) {
+    const auto& steps = scenario().steps;
+    if (index >= steps.size()) return;
+    const Step& step = steps[index];
+    if (step.verb == "wait") {
+        if (seen(step.rest)) {
+            log("scenario: seen " + step.rest);
+            next(index + 1);
+        } else if (std::chrono::steady_clock::now() - started > kWaitLimit) {
+            violation("expected a call containing '" + step.rest + "' within 10 s; last call: " +
+                      (logged().empty() ? "(none)" : logged().back()));
+        } else {
+            post([index, started] { run_step(index, started); }, 50);
+        }
+        return;
+    }
+    log("scenario: " + step.verb + " " + (step.words.empty() ? "" : step.words[0] + " ") + step.rest);
+    if (step.verb == "absent") {
+        if (seen(step.rest)) violation("a call containing '" + step.rest + "' was made and must not be");
+    } else if (step.verb == "message") {
+        const std::string& bytes = step.words[2];
+        std::string body = "{\"id\":" + json_string(step.words[0]) + ",\"message\":" +
+                           json_string(replace_key(step.rest)) +
+                           ",\"bytes\":" + (bytes == "-" ? std::string("null") : json_string(bytes)) + "}";
+        fire_message(step.words[1], body);
+    } else if (step.verb == "raw") {
+        fire_message(step.words[0], replace_key(step.rest));
+    } else if (step.verb == "request") {
+        fire_request(step.rest);
+    } else if (step.verb == "new_window") {
+        fire_new_window(step.rest);
+    } else if (step.verb == "process_failed") {
+        fire_process_failed(step.rest == "browser" ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
+                                                   : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+    } else if (step.verb == "window") {
+        HWND parent = parent_window();
+        if (step.rest == "move") {
+            RECT r{};
+            GetWindowRect(parent, &r);
+            SetWindowPos(parent, nullptr, r.left + 40, r.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        } else if (step.rest == "minimize") {
+            ShowWindow(parent, SW_MINIMIZE);
+        } else if (step.rest == "restore") {
+            ShowWindow(parent, SW_RESTORE);
+        } else {
+            violation("unknown window action " + step.rest);
+        }
+    } else if (step.verb == "close") {
+        PostMessageW(parent_window(), WM_CLOSE, 0, 0);
+    } else {
+        violation("unknown scenario step " + step.verb);
+    }
+    next(index + 1);
+}
+
+}  // namespace
+
+const Scenario& scenario() {
+    static const Scenario s = load();
+    return s;
+}
+
+bool hidden(std::string_view interface_name) {
+    for (const std::string& name : scenario().hidden)
+        if (name == interface_name) return true;
+    return false;
+}
+
+void start_steps() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    next(0);
+}
+
+}  // namespace standin
