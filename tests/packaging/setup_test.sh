@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The Windows setup program as a user meets it, under Wine in a fresh prefix:
+# its version block and icon; an interactive install of an older build (the
+# first page's screenshot, the offer of the WebView2 download page, the
+# finish page starting morvela); a silent upgrade refused while morvela runs,
+# then done, keeping the profile; files, shortcut and every Uninstall value;
+# the installed morvela reaching its missing-runtime dialog; the quiet
+# uninstall removing only what was installed; an install into a /D= folder.
+#
+#   setup_test.sh <setup.exe> <the morvela.exe it wraps> <unstripped morvela.exe> <version> <artefacts folder>
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_env.sh"
+setup=$(realpath "${1:?the setup program}")
+shipped=$(realpath "${2:?the morvela.exe it wraps}")
+unstripped=$(realpath "${3:?the unstripped morvela.exe}")
+version=${4:?the version}
+artefacts=${5:?the artefacts folder}
+mkdir -p "$artefacts"
+icon=$here/../../native/icons/icon.ico
+nsi=$here/../../packaging/windows/morvela.nsi
+download=https://developer.microsoft.com/microsoft-edge/webview2/
+
+# --- The files themselves: the setup program's version block and icon; the
+# shipped morvela.exe stripped, linked to its debug file, resources intact.
+/usr/bin/python3 "$here/pe_files.py" "$setup" "$version" "$icon" "$shipped" "$unstripped" \
+    || fail "the setup program or the shipped executable is not as expected"
+
+# An older build: the same script at a lower version, wrapping the unstripped
+# executable (other bytes than the shipped one).
+makensis -V1 -DVERSION=0.9.0 -DEXE="$unstripped" -DICON="$(realpath "$icon")" -DOUTFILE="$work/old-setup.exe" \
+    "$nsi" >"$work/makensis.log" 2>&1 || fail "makensis: $(cat "$work/makensis.log")"
+
+make_prefix
+start_display
+record_browser "$work/opened"
+user=$(whoami)
+local_c="C:\\users\\$user\\AppData\\Local"
+local_u=$WINEPREFIX/drive_c/users/$user/AppData/Local
+default_dir=$local_u/Programs/morvela
+shortcut="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/morvela.lnk"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.morvela.app'
+# Page captions add ": Installation Folder" and the like to it.
+title="morvela Setup.*"
+
+# --- Interactive install of the older build, with the default answers.
+timeout 180 "$WINE" "$work/old-setup.exe" >/dev/null 2>&1 &
+installer=$!
+wait_for_windows "$title" 1 60
+wait_for_still_screen
+import -display "$DISPLAY" -window root "$artefacts/installer-first-page.png" || fail "no screenshot"
+press "$title" Return # Next: the folder page
+press "$title" Return # Install
+# Without a WebView2 runtime the installer says so in a message box of its own
+# caption; Yes opens the download page.
+wait_for_windows "$title" 2 60
+import -display "$DISPLAY" -window root "$artefacts/installer-webview2-offer.png" || fail "no screenshot"
+xdotool windowfocus --sync "$(windows_titled "$title" | tail -n1)" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+wait_for_file "$work/opened"
+[ "$(cat "$work/opened")" = "$download" ] || fail "the offer opened '$(cat "$work/opened")', expected $download"
+# The installation goes on to the finish page, whose Finish starts morvela.
+wait_for_windows "$title" 1 60
+wait_for_still_screen
+press "$title" Return
+status=0
+wait "$installer" || status=$?
+[ "$status" -eq 0 ] || fail "the interactive install ended with status $status"
+wait_for_windows Error 1 60
+cmp -s "$unstripped" "$default_dir/morvela.exe" || fail "the older build's morvela.exe is not in $default_dir"
+grep -qx "DisplayVersion=0.9.0" <(reg_values "$key") || fail "the older build left no Uninstall entry"
+
+# --- A silent upgrade while morvela runs fails with status 32 and changes nothing.
+status=0
+timeout 120 "$WINE" "$setup" /S || status=$?
+[ "$status" -eq 32 ] || fail "silent setup with morvela running ended with status $status, expected 32"
+cmp -s "$unstripped" "$default_dir/morvela.exe" || fail "the setup replaced a running morvela.exe"
+grep -qx "DisplayVersion=0.9.0" <(reg_values "$key") || fail "the refused upgrade changed the Uninstall entry"
+xdotool windowfocus --sync "$(windows_titled Error)" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+for _ in $(seq 80); do
+    [ -z "$(windows_titled Error)" ] && break
+    sleep 0.25
+done
+[ -z "$(windows_titled Error)" ] || fail "the missing-runtime dialog did not close"
+timeout 60 "$WINESERVER" -w || true
+
+# --- The silent upgrade: new program, same place, the profile kept.
+mkdir -p "$local_u/com.morvela.app"
+echo "user data" >"$local_u/com.morvela.app/kept.txt"
+timeout 120 "$WINE" "$setup" /S || fail "silent upgrade ended with status $?"
+cmp -s "$shipped" "$default_dir/morvela.exe" || fail "the upgrade did not install the new morvela.exe"
+[ -f "$default_dir/uninstall.exe" ] || fail "no uninstall.exe in $default_dir"
+[ "$(cat "$local_u/com.morvela.app/kept.txt")" = "user data" ] || fail "the upgrade lost the profile's file"
+[ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
+strings -el "$shortcut" | grep -qiF "Programs\\morvela\\morvela.exe" || fail "the shortcut does not point at morvela.exe"
+
+# Every Uninstall value.
+reg_values "$key" >"$work/values"
+cp "$work/values" "$artefacts/uninstall-values.txt"
+dir_c="$local_c\\Programs\\morvela"
+expected="DisplayIcon=$dir_c\\morvela.exe,0
+DisplayName=morvela
+DisplayVersion=$version
+InstallLocation=$dir_c
+NoModify=0x1
+NoRepair=0x1
+Publisher=morvela
+QuietUninstallString=\"$dir_c\\uninstall.exe\" /S
+UninstallString=\"$dir_c\\uninstall.exe\""
+diff <(grep -v '^EstimatedSize=' "$work/values") <(echo "$expected") >"$work/diff" \
+    || fail "Uninstall values differ (< seen, > expected):
+$(cat "$work/diff")"
+size=$(($(sed -n 's/^EstimatedSize=//p' "$work/values")))
+files=$(($(stat -c %s "$default_dir/morvela.exe") + $(stat -c %s "$default_dir/uninstall.exe")))
+((size * 1024 <= files && files < (size + 2) * 1024)) || fail "EstimatedSize $size KB for $files bytes of files"
+
+# --- The installed morvela runs: no WebView2 runtime here, so it shows the
+# missing-runtime dialog and ends with status 101 once it is closed.
+timeout 120 "$WINE" "$local_c\\Programs\\morvela\\morvela.exe" 2>"$work/stderr" &
+app=$!
+wait_for_windows Error 1 60
+xdotool windowfocus --sync "$(windows_titled Error)" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 101 ] || fail "the installed morvela.exe ended with status $status, expected 101"
+grep -q 'Could not find the webview runtime' "$work/stderr" || fail "stderr lacks the runtime error: $(cat "$work/stderr")"
+
+# --- The quiet uninstall command, as registered, removes what the installer
+# put there and nothing else.
+quiet_uninstall() {
+    local command exe
+    command=$(sed -n 's/^QuietUninstallString=//p' <(reg_values "$key"))
+    [[ $command =~ ^\"([^\"]+)\"\ /S$ ]] || fail "unexpected QuietUninstallString: $command"
+    exe=${BASH_REMATCH[1]}
+    timeout 120 "$WINE" "$exe" /S || fail "the uninstaller ended with status $?"
+    # It continues from a copy of itself: wait until every program has ended.
+    timeout 120 "$WINESERVER" -w || fail "the uninstaller did not finish within 120 s"
+}
+echo "mine" >"$default_dir/notes.txt"
+quiet_uninstall
+[ ! -e "$default_dir/morvela.exe" ] && [ ! -e "$default_dir/uninstall.exe" ] || fail "files left in $default_dir"
+[ "$(cat "$default_dir/notes.txt")" = "mine" ] || fail "the uninstaller removed a file it did not install"
+[ ! -e "$shortcut" ] || fail "the shortcut is still there"
+[ -z "$(reg_values "$key")" ] || fail "the Uninstall entry is still there"
+[ "$(cat "$local_u/com.morvela.app/kept.txt")" = "user data" ] || fail "the uninstaller removed the profile"
+
+# --- /D= chooses the folder. It comes last and is never quoted, spaces and
+# all: Wine joins these two arguments into "/D=C:\Custom Apps\morvela".
+custom_u="$WINEPREFIX/drive_c/Custom Apps/morvela"
+timeout 120 "$WINE" "$setup" /S '/D=C:\Custom' 'Apps\morvela' || fail "install into /D= ended with status $?"
+cmp -s "$shipped" "$custom_u/morvela.exe" || fail "no morvela.exe in $custom_u"
+grep -qxF 'InstallLocation=C:\Custom Apps\morvela' <(reg_values "$key") || fail "InstallLocation is not the /D= folder"
+quiet_uninstall
+[ ! -e "$custom_u" ] || fail "the uninstaller left $custom_u: $(ls -A "$custom_u")"
+echo "setup program: ok (screenshots in $artefacts)"
