@@ -47,11 +47,18 @@ TEST(Permissions, LocalPageInMainPassesGrantedCommandsOnly) {
                   // Granted, but the shell's window group does not implement it here.
                   {"plugin:window|title", "{}", {{"ok", false}, {"value", "Command title not found"}}},
                   {"greet", "{name: 'Ada'}", ok(kGreeting)},
+                  // The path group: the profile's folder as the environment names it.
+                  {"plugin:path|resolve_directory", "{directory: 'appData'}", ok(home.str() + "/com.morvela.app")},
+                  {"plugin:path|resolve_directory", "{directory: 'data', path: 'x/../y'}", ok(home.str() + "/y")},
+                  {"plugin:path|join", "{paths: ['/a', 'b', '../c']}", ok("/a/c")},
+                  {"plugin:path|basename", "{path: '/x/y.txt', ext: '.txt'}", ok("y")},
+                  {"plugin:path|is_absolute", "{path: 'rel'}", ok(false)},
               });
     // The same local page in a window with another label gets nothing.
     check_all(host, "other",
               {
                   {"plugin:app|version", "{}", refused("plugin:app|version")},
+                  {"plugin:path|join", "{paths: ['a']}", refused("plugin:path|join")},
                   {"greet", "{name: 'Ada'}", ok(kGreeting)},
               });
 }
@@ -66,6 +73,7 @@ TEST(Permissions, RemotePageIsRefusedExtensionsButStillGreeted) {
               {
                   {"plugin:app|version", "{}", refused("plugin:app|version")},
                   {"plugin:opener|open_url", "{url: 'https://example.com/'}", refused("plugin:opener|open_url")},
+                  {"plugin:path|resolve_directory", "{directory: 'home'}", refused("plugin:path|resolve_directory")},
                   {"greet", "{name: 'Ada'}", ok(kGreeting)},
                   {"nope", "{}", {{"ok", false}, {"value", "Command nope not found"}}},
               });

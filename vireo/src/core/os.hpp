@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,15 @@ void maybe_print_backtrace();
 // Per-user data home: the XDG data home on Linux, the local application-data
 // known folder on Windows.
 Result<std::string> user_data_home();
+
+// The user's folders by name, absolute, UTF-8: "home", "data", "localData",
+// "config", "cache", "temp", "desktop", "document", "download", "picture",
+// "music", "video", "public", "template". XDG base and user directories on
+// Linux, known folders on Windows; a folder the system does not define is
+// absent.
+std::map<std::string, std::string, std::less<>> user_directories();
+
+// The working directory, UTF-8 (empty if it cannot be read).
+std::string current_directory();
 
 }  // namespace vireo::os

@@ -1,6 +1,7 @@
 #include "shell.hpp"
 
 #include "app_group.hpp"
+#include "path_group.hpp"
 #include "os.hpp"
 #include "vireo/fatal.hpp"
 #include "z85.hpp"
@@ -18,6 +19,7 @@ std::string make_key() {
 }
 
 std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_ptr<Plugin>> plugins) {
+    plugins.insert(plugins.begin(), std::make_unique<PathGroup>());
     plugins.insert(plugins.begin(), std::make_unique<AppGroup>());
     return plugins;
 }

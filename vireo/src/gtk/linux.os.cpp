@@ -1,5 +1,6 @@
 // Operating-system services on Linux (POSIX threads, getrandom, glibc).
 #include <execinfo.h>
+#include <glib.h>
 #include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -106,6 +107,29 @@ Result<std::string> user_data_home() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
         return std::string(home) + "/.local/share";
     return fail("cannot find the user's data folder: neither XDG_DATA_HOME nor HOME is set");
+}
+
+std::map<std::string, std::string, std::less<>> user_directories() {
+    // GLib applies the XDG base-directory rules and reads user-dirs.dirs.
+    std::map<std::string, std::string, std::less<>> dirs = {
+        {"home", g_get_home_dir()},         {"data", g_get_user_data_dir()},   {"localData", g_get_user_data_dir()},
+        {"config", g_get_user_config_dir()}, {"cache", g_get_user_cache_dir()}, {"temp", g_get_tmp_dir()},
+    };
+    const std::pair<const char*, GUserDirectory> special[] = {
+        {"desktop", G_USER_DIRECTORY_DESKTOP}, {"document", G_USER_DIRECTORY_DOCUMENTS},
+        {"download", G_USER_DIRECTORY_DOWNLOAD}, {"picture", G_USER_DIRECTORY_PICTURES},
+        {"music", G_USER_DIRECTORY_MUSIC},       {"video", G_USER_DIRECTORY_VIDEOS},
+        {"public", G_USER_DIRECTORY_PUBLIC_SHARE}, {"template", G_USER_DIRECTORY_TEMPLATES},
+    };
+    for (const auto& [name, which] : special) {
+        if (const char* dir = g_get_user_special_dir(which)) dirs.emplace(name, dir);
+    }
+    return dirs;
+}
+
+std::string current_directory() {
+    std::unique_ptr<char, decltype(&std::free)> dir(getcwd(nullptr, 0), std::free);
+    return dir ? std::string(dir.get()) : std::string();
 }
 
 }  // namespace vireo::os

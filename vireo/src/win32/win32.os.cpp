@@ -146,4 +146,39 @@ Result<std::string> user_data_home() {
     return win32::narrow(path);
 }
 
+std::map<std::string, std::string, std::less<>> user_directories() {
+    // https://learn.microsoft.com/windows/win32/shell/knownfolderid
+    const std::pair<const char*, const KNOWNFOLDERID*> known[] = {
+        {"home", &FOLDERID_Profile},         {"data", &FOLDERID_RoamingAppData}, {"localData", &FOLDERID_LocalAppData},
+        {"config", &FOLDERID_RoamingAppData}, {"cache", &FOLDERID_LocalAppData},  {"desktop", &FOLDERID_Desktop},
+        {"document", &FOLDERID_Documents},   {"download", &FOLDERID_Downloads},  {"picture", &FOLDERID_Pictures},
+        {"music", &FOLDERID_Music},          {"video", &FOLDERID_Videos},        {"public", &FOLDERID_Public},
+        {"template", &FOLDERID_Templates},
+    };
+    std::map<std::string, std::string, std::less<>> dirs;
+    for (const auto& [name, id] : known) {
+        PWSTR path = nullptr;
+        HRESULT hr = SHGetKnownFolderPath(*id, 0, nullptr, &path);
+        std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(path, CoTaskMemFree);
+        if (SUCCEEDED(hr) && path != nullptr) dirs.emplace(name, win32::narrow(path));
+    }
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (n > 0 && n <= MAX_PATH) {
+        std::wstring path(temp, n);
+        while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+        dirs.emplace("temp", win32::narrow(path));
+    }
+    return dirs;
+}
+
+std::string current_directory() {
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return {};
+    std::wstring dir(size, L'\0');
+    const DWORD written = GetCurrentDirectoryW(size, dir.data());
+    dir.resize(written < size ? written : 0);
+    return win32::narrow(dir);
+}
+
 }  // namespace vireo::os
