@@ -13,6 +13,7 @@ ctest --preset debug
 ./scripts/bench.sh --quick --no-pywebview --build-dir build/debug
 # Then the Windows cross build: PE checks and the Wine runs.
 ./scripts/test-windows.sh
+./tests/packaging/run.sh  # the installers, built and tested as users install them
 # Each fuzz target for 30 seconds, then the unit and end-to-end tests under
 # ASan + UBSan.
 ./scripts/fuzz.sh 30
