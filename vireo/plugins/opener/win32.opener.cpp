@@ -35,6 +35,11 @@ using ItemList = std::unique_ptr<ITEMIDLIST, ItemListDeleter>;
 
 Result<void> last_error() { return fail(os::error_text(static_cast<int>(GetLastError()))); }
 
+struct HandleCloser {
+    void operator()(HANDLE h) const noexcept { CloseHandle(h); }
+};
+using FileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
 // "\\?\C:\dir" -> "C:\dir" when the shorter form names the same path.
 std::wstring without_verbatim_prefix(std::wstring path) {
     constexpr std::wstring_view prefix = L"\\\\?\\";
@@ -62,13 +67,36 @@ Result<void> shell_execute(const std::wstring& file, const wchar_t* parameters, 
     return {};
 }
 
+// The final path of an existing file or folder as the system resolves it
+// (links and junctions followed), or the system's own error. The C++
+// library's canonical() on mingw reports C errno values and does not
+// resolve junctions, so the file system is asked directly.
+Result<std::wstring> final_path(const std::wstring& path) {
+    FileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        file.release();
+        return fail(os::error_text(static_cast<int>(GetLastError())));
+    }
+    std::wstring out(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetFinalPathNameByHandleW(file.get(), out.data(), static_cast<DWORD>(out.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return fail(os::error_text(static_cast<int>(GetLastError())));
+        if (n < out.size()) {
+            out.resize(n);
+            return without_verbatim_prefix(out);
+        }
+        out.resize(n);
+    }
+}
+
 // Shows a folder in the file browser, the folder itself being the item.
 bool show_folder(const std::wstring& target) {
-    std::error_code ec;
-    fs::path canonical = fs::canonical(fs::path(target), ec);
-    if (ec) return false;
+    auto canonical = final_path(target);
+    if (!canonical) return false;
     (void)CoInitialize(nullptr);
-    ItemList folder(ILCreateFromPathW(without_verbatim_prefix(canonical.wstring()).c_str()));
+    ItemList folder(ILCreateFromPathW(canonical->c_str()));
     if (!folder) return false;
     LPCITEMIDLIST items[] = {folder.get()};
     return SUCCEEDED(SHOpenFolderAndSelectItems(folder.get(), 1, items, 0));
@@ -93,10 +121,16 @@ public:
     }
 
     Result<void> reveal(std::span<const std::string> paths) override {
-        auto canonical = canonical_paths(paths);
-        if (!canonical) return Error{canonical.error()};
-        if (canonical->empty()) return {};
-        auto groups = group_by_parent(*canonical);
+        // Paths arrive as UTF-8 and cross into the file system as UTF-16.
+        std::vector<fs::path> canonical;
+        for (const std::string& path : paths) {
+            if (has_nul(path)) return fail(os::error_text(ERROR_INVALID_PARAMETER));
+            auto resolved = final_path(widen(path));
+            if (!resolved) return Error{resolved.error()};
+            canonical.emplace_back(*resolved);
+        }
+        if (canonical.empty()) return {};
+        auto groups = group_by_parent(canonical);
         if (!groups) return Error{groups.error()};
         (void)CoInitialize(nullptr);
         for (const FolderGroup& group : *groups) {

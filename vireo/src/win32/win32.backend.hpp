@@ -26,8 +26,11 @@ public:
     virtual ~WebView() = default;
     // The window's client area changed (physical pixels, client coordinates).
     virtual void resize(const RECT& bounds) = 0;
-    // The window was activated: move keyboard focus into the page.
+    // The window was activated: move keyboard focus into the page (now, or
+    // as soon as the page can take it).
     virtual void focus() = 0;
+    // The window moved on the screen.
+    virtual void moved() = 0;
     // App::evaluate for this view.
     virtual void evaluate(std::string script, std::function<void(Result<std::string>)> done) = 0;
 };
@@ -47,6 +50,7 @@ public:
     Result<void> run();
     void evaluate(std::string_view label, std::string script,
                   std::function<void(Result<std::string>)> done) override;
+    Events& events() override { return shell_.events; }
 
     Shell& shell() noexcept { return shell_; }
     Window* find(HWND hwnd) const;

@@ -65,11 +65,16 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Window* window = backend->find(hwnd);
         switch (msg) {
         case WM_SIZE:
-            if (window != nullptr && window->view && wp != SIZE_MINIMIZED) {
-                RECT client;
-                GetClientRect(hwnd, &client);
+            // Minimized: an empty rectangle, which hides the view.
+            if (window != nullptr && window->view) {
+                RECT client{};
+                if (wp != SIZE_MINIMIZED) GetClientRect(hwnd, &client);
                 window->view->resize(client);
             }
+            break;
+        case WM_MOVE:
+        case WM_MOVING:
+            if (window != nullptr && window->view) window->view->moved();
             break;
         case WM_SETFOCUS:
             if (window != nullptr && window->view) window->view->focus();

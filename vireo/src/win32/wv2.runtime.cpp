@@ -1,7 +1,8 @@
-// Finds the Evergreen WebView2 runtime the way Microsoft documents its
-// detection (the EdgeUpdate "Clients" key of the runtime's client id, value
-// "pv"), locates its engine DLL and starts an environment through the DLL's
-// own entry point. See docs/ARCHITECTURE.md, "WebView2", for the sources.
+// Finds the WebView2 runtime the way Microsoft documents its detection (the
+// EdgeUpdate "Clients" key of each channel's client id, value "pv"), honours
+// the documented overrides (WEBVIEW2_* variables, WebView2 policy values),
+// locates the engine DLL and starts an environment through the DLL's own
+// entry point. See docs/WINDOWS.md for the sources.
 #include "wv2.runtime.hpp"
 
 #include <shlobj.h>
@@ -14,9 +15,21 @@
 namespace vireo::wv2 {
 namespace {
 
-// https://learn.microsoft.com/microsoft-edge/webview2/concepts/distribution
-// ("Detect if a WebView2 Runtime is already installed").
-constexpr const wchar_t* kClientId = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+// A release channel: its EdgeUpdate client id and its default install
+// folder below Program Files (x86) or LocalAppData. Stable is the WebView2
+// Runtime (https://learn.microsoft.com/microsoft-edge/webview2/concepts/distribution,
+// "Detect if a WebView2 Runtime is already installed"); the preview channels
+// are Microsoft Edge's own (Edge Update policy documentation).
+struct Channel {
+    const wchar_t* client_id;
+    const wchar_t* folder;
+};
+constexpr std::array<Channel, 4> kChannels = {{
+    {L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}", L"\\Microsoft\\EdgeWebView\\Application\\"},  // stable
+    {L"{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}", L"\\Microsoft\\Edge Beta\\Application\\"},    // Beta
+    {L"{0D50BFEC-CD6A-4F9A-964C-C7416E3ACB10}", L"\\Microsoft\\Edge Dev\\Application\\"},     // Dev
+    {L"{65C35B14-6C1D-4122-AC46-7148CC9D6497}", L"\\Microsoft\\Edge SxS\\Application\\"},     // Canary
+}};
 
 // Known folders (knownfolders.h), spelled out so no import library is needed.
 constexpr KNOWNFOLDERID kProgramFilesX86 = {0x7c5a40ef, 0xa0fb, 0x4bfc, {0x87, 0x4a, 0xc0, 0xf2, 0xe0, 0xb9, 0xfa, 0x8e}};
@@ -84,8 +97,8 @@ struct Registration {
     const KNOWNFOLDERID& default_parent;  // parent of the default install folder
 };
 
-std::optional<Runtime> find_in(const Registration& where) {
-    const std::wstring clients = std::wstring(L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\") + kClientId;
+std::optional<Runtime> find_in(const Channel& channel, const Registration& where) {
+    const std::wstring clients = std::wstring(L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\") + channel.client_id;
     RegKey key(where.root, clients, where.view);
     if (!key) return std::nullopt;
     std::optional<std::wstring> version = key.string(L"pv");
@@ -96,10 +109,10 @@ std::optional<Runtime> find_in(const Registration& where) {
     // folder.
     std::vector<std::wstring> folders;
     if (auto location = key.string(L"location")) folders.push_back(*location + L"\\" + *version);
-    const std::wstring state = std::wstring(L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\") + kClientId;
+    const std::wstring state = std::wstring(L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\") + channel.client_id;
     if (auto recorded = RegKey(where.root, state, where.view).string(L"EBWebView")) folders.push_back(*recorded);
     if (auto parent = known_folder(where.default_parent))
-        folders.push_back(*parent + L"\\Microsoft\\EdgeWebView\\Application\\" + *version);
+        folders.push_back(*parent + channel.folder + *version);
 
     for (const std::wstring& folder : folders) {
         std::wstring dll = folder + kEngineDll;
@@ -108,37 +121,112 @@ std::optional<Runtime> find_in(const Registration& where) {
     return std::nullopt;
 }
 
+std::optional<std::wstring> variable(const wchar_t* name) {
+    DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring value(size, L'\0');
+    DWORD got = GetEnvironmentVariableW(name, value.data(), size);
+    if (got == 0 || got >= size) return std::nullopt;
+    value.resize(got);
+    return value;
+}
+
+// This executable's file name ("morvela.exe"), the policy values' name.
+std::wstring executable_name() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (got == 0) return {};
+        if (got < path.size()) {
+            path.resize(got);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return path.substr(path.find_last_of(L"\\/") + 1);
+}
+
+// A policy value: HKLM before HKCU, the executable's name before "*".
+std::optional<std::wstring> policy(const wchar_t* setting, const std::wstring& app) {
+    const std::wstring key = std::wstring(L"Software\\Policies\\Microsoft\\Edge\\WebView2\\") + setting;
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        RegKey values(root, key, 0);
+        if (!values) continue;
+        if (auto v = values.string(app.c_str())) return v;
+        if (auto v = values.string(L"*")) return v;
+    }
+    return std::nullopt;
+}
+
+// A relative browser folder is relative to the executable's folder.
+std::wstring absolute_folder(const std::wstring& folder) {
+    if (folder.size() >= 2 && (folder[1] == L':' || (folder[0] == L'\\' && folder[1] == L'\\'))) return folder;
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(got);
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + folder;
+}
+
 }  // namespace
 
-std::optional<Runtime> find_runtime() {
+Overrides read_overrides() {
+    Overrides o;
+    o.browser_folder = variable(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER");
+    o.user_data_folder = variable(L"WEBVIEW2_USER_DATA_FOLDER");
+    o.additional_arguments = variable(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
+    std::optional<std::wstring> channel = variable(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE");
+    // The registry is read only when no variable is set.
+    if (!o.browser_folder && !o.user_data_folder && !o.additional_arguments && !channel) {
+        const std::wstring app = executable_name();
+        o.browser_folder = policy(L"BrowserExecutableFolder", app);
+        o.user_data_folder = policy(L"UserDataFolder", app);
+        o.additional_arguments = policy(L"AdditionalBrowserArguments", app);
+        channel = policy(L"ReleaseChannelPreference", app);
+    }
+    o.reverse_channels = channel && *channel == L"1";
+    return o;
+}
+
+std::optional<Runtime> find_runtime(const Overrides& overrides) {
+    if (overrides.browser_folder && !overrides.browser_folder->empty()) {
+        const std::wstring folder = absolute_folder(*overrides.browser_folder);
+        std::wstring dll = folder + kEngineDll;
+        if (!exists(dll)) return std::nullopt;
+        return Runtime{folder, dll, true};
+    }
     const std::array<Registration, 3> places = {{
         {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, kProgramFilesX86},
         {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, kProgramFilesX86},
         {HKEY_CURRENT_USER, 0, kLocalAppData},
     }};
-    for (const Registration& where : places)
-        if (auto runtime = find_in(where)) return runtime;
+    for (size_t i = 0; i < kChannels.size(); ++i) {
+        const Channel& channel = kChannels[overrides.reverse_channels ? kChannels.size() - 1 - i : i];
+        for (const Registration& where : places)
+            if (auto runtime = find_in(channel, where)) return runtime;
+    }
     return std::nullopt;
 }
 
 // The engine DLL's exported entry point, which the SDK's loader calls after
 // the same lookup. Microsoft does not document it; the signature is the one
 // the open reimplementations of the loader use (see docs/ARCHITECTURE.md):
-// (bool, runtime type 0 = installed runtime, user data folder, options,
-// completion handler). Everything that relies on it is in this function.
+// (bool, runtime type 0 = installed runtime or 1 = fixed-version folder,
+// user data folder, options, completion handler). Everything that relies on
+// it is in this function.
 HRESULT create_environment(const Runtime& runtime, const std::wstring& user_data_folder,
                            ICoreWebView2EnvironmentOptions* options,
                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
     using CreateInternal = HRESULT(STDMETHODCALLTYPE*)(bool, int, LPCWSTR, IUnknown*,
                                                        ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
     constexpr int kInstalledRuntime = 0;
+    constexpr int kFixedVersionRuntime = 1;
 
     HMODULE dll = LoadLibraryW(runtime.dll.c_str());
     if (dll == nullptr) return HRESULT_FROM_WIN32(GetLastError());
     FARPROC entry = GetProcAddress(dll, "CreateWebViewEnvironmentWithOptionsInternal");
     if (entry == nullptr) return HRESULT_FROM_WIN32(GetLastError());
     auto create = reinterpret_cast<CreateInternal>(reinterpret_cast<void (*)()>(entry));
-    return create(true, kInstalledRuntime, user_data_folder.empty() ? nullptr : user_data_folder.c_str(), options,
+    return create(true, runtime.fixed_version ? kFixedVersionRuntime : kInstalledRuntime, user_data_folder.empty() ? nullptr : user_data_folder.c_str(), options,
                   handler);
 }
 
@@ -147,7 +235,7 @@ HRESULT create_environment(const Runtime& runtime, const std::wstring& user_data
 namespace vireo::win32 {
 
 std::optional<std::wstring> find_webview2_runtime() {
-    if (auto runtime = wv2::find_runtime()) return runtime->version;
+    if (auto runtime = wv2::find_runtime(wv2::read_overrides())) return runtime->version;
     return std::nullopt;
 }
 

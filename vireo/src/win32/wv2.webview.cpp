@@ -1,11 +1,15 @@
 // The browser view of a window on WebView2: environment and controller
 // creation, settings from the window description, the page scripts, the
-// command bridge's native end, new-window requests and navigation.
+// command bridge's native end, new-window requests, navigation, and recovery
+// from a failed environment start or a dead engine process.
 // Everything runs on the main thread; the runtime calls back through its
 // message loop.
 #include <ole2.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <span>
@@ -97,9 +101,17 @@ struct View : std::enable_shared_from_this<View> {
     std::string origin;  // Access-Control-Allow-Origin for packaged files
     DWORD main_thread;
 
+    // What starting the environment needs, kept for a retry or a restart.
+    Runtime runtime;
+    std::wstring data_folder;
+    std::wstring arguments;
+    int environment_attempts = 0;  // of the current start
+
     ComPtr<ICoreWebView2Environment> environment;
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> webview;
+    bool focus_wanted = false;  // the window took focus before the controller existed
+    std::deque<std::chrono::steady_clock::time_point> reloads;  // after render process failures
     size_t scripts_pending = 0;
     std::map<std::string, EvalDone> evaluations;  // by nonce
     bool closed = false;
@@ -113,7 +125,11 @@ struct View : std::enable_shared_from_this<View> {
         return S_OK;
     }
 
+    HRESULT start_environment();
+    void environment_created(HRESULT hr, ICoreWebView2Environment* env);
     void environment_ready(ICoreWebView2Environment* env);
+    void process_failed(ICoreWebView2ProcessFailedEventArgs* args);
+    void restart();
     void controller_ready(ICoreWebView2Controller* created);
     void apply_settings();
     void add_handlers();
@@ -148,6 +164,35 @@ private:
     std::string id_;
 };
 
+// Asks the runtime for an environment; the answer comes later through
+// environment_created.
+HRESULT View::start_environment() {
+    ++environment_attempts;
+    std::weak_ptr<View> weak = weak_from_this();
+    auto created = Callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                            ICoreWebView2Environment*>::make([weak](HRESULT hr, ICoreWebView2Environment* env) {
+        return on(weak, [&](View& v) { v.environment_created(hr, env); });
+    });
+    auto options = make_environment_options(arguments);
+    return create_environment(runtime, data_folder, options.get(), created.get());
+}
+
+// A failed start is tried once more, as the SDK's own loader does; the
+// second failure is fatal.
+void View::environment_created(HRESULT hr, ICoreWebView2Environment* env) {
+    if (SUCCEEDED(hr) && env != nullptr) {
+        environment_ready(env);
+        return;
+    }
+    if (SUCCEEDED(hr)) hr = E_POINTER;
+    if (environment_attempts < 2) {
+        std::fprintf(stderr, "vireo: could not start the WebView2 environment for window %s: %s; retrying once\n",
+                     label.c_str(), hresult_text(hr).c_str());
+        hr = start_environment();
+    }
+    check(hr, "could not start the WebView2 runtime");
+}
+
 void View::environment_ready(ICoreWebView2Environment* env) {
     environment = ComPtr<ICoreWebView2Environment>::retain(env).as<ICoreWebView2Environment>();
     if (!environment) fatal("Failed to setup app: the WebView2 environment is unusable");
@@ -170,6 +215,10 @@ void View::controller_ready(ICoreWebView2Controller* created) {
     RECT client{};
     GetClientRect(hwnd, &client);
     controller->put_Bounds(client);
+    // The window was shown and focused while the controller did not exist
+    // yet; that focus request was lost, so it is made now.
+    if (focus_wanted || GetFocus() == hwnd) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    focus_wanted = false;
 
     apply_settings();
     if (config.drag_drop_enabled) {
@@ -220,14 +269,69 @@ void View::add_handlers() {
 
     // Every request to http(s)://vireo.* is answered from the asset table.
     const std::wstring filter = (config.use_https_scheme ? L"https://" : L"http://") + widen(kAppScheme) + L".*";
-    check(webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
-          "could not serve the app-local origin");
+    // The older filter reaches only the main frame and same-origin frames;
+    // the newer one, where the runtime has it, every request source.
+    if (auto webview22 = webview.as<ICoreWebView2_22>())
+        check(webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                  filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL),
+              "could not serve the app-local origin");
+    else
+        check(webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
+              "could not serve the app-local origin");
     auto resource = Callback<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
                              ICoreWebView2WebResourceRequestedEventArgs*>::make(
         [weak](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
             return on(weak, [&](View& view) { view.resource_requested(args); });
         });
     check(webview->add_WebResourceRequested(resource.get(), &token), "could not serve the app-local origin");
+
+    auto failed = Callback<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                           ICoreWebView2ProcessFailedEventArgs*>::make(
+        [weak](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            return on(weak, [&](View& view) { view.process_failed(args); });
+        });
+    check(webview->add_ProcessFailed(failed.get(), &token), "could not watch the engine's processes");
+}
+
+// A dead render process leaves an error page: reload, at most kMaxReloads
+// times a minute so a page that kills its renderer cannot loop. A dead
+// browser process closes the view: start a new environment and view.
+void View::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+    constexpr size_t kMaxReloads = 3;
+    constexpr auto kWindow = std::chrono::minutes(1);
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+    if (args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+        const auto now = std::chrono::steady_clock::now();
+        while (!reloads.empty() && now - reloads.front() > kWindow) reloads.pop_front();
+        if (reloads.size() >= kMaxReloads) {
+            std::fprintf(stderr, "vireo: the render process of window %s exited again; not reloaded (%zu reloads in the last minute)\n",
+                         label.c_str(), reloads.size());
+            return;
+        }
+        reloads.push_back(now);
+        std::fprintf(stderr, "vireo: the render process of window %s exited; reloading the page\n", label.c_str());
+        webview->Reload();
+    } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+        std::fprintf(stderr, "vireo: the browser process of window %s exited; recreating the view\n", label.c_str());
+        // Not from inside the dying view's own event.
+        std::weak_ptr<View> weak = weak_from_this();
+        backend.post([weak] {
+            if (auto view = weak.lock(); view && !view->closed) view->restart();
+        });
+    }
+}
+
+// Drops the dead view and starts over from the environment; the new view
+// gets the same settings, scripts and address.
+void View::restart() {
+    if (controller) controller->Close();
+    webview.reset();
+    controller.reset();
+    environment.reset();
+    scripts_pending = 0;
+    environment_attempts = 0;
+    check(start_environment(), "could not restart the WebView2 runtime");
 }
 
 // The channel first, then the shell's scripts in order; navigation waits
@@ -340,15 +444,26 @@ public:
 
     void resize(const RECT& bounds) override {
         if (!view_->controller) return;
-        // A minimized window has an empty client area: hide the view so the
-        // engine throttles its work, as the controller's documentation asks.
+        // A minimized window has an empty client area (the window code
+        // passes an empty rectangle for SIZE_MINIMIZED).
+        // Hide the view then, so the engine throttles its work, as the
+        // controller's documentation asks.
         const bool visible = bounds.right > bounds.left && bounds.bottom > bounds.top;
         view_->controller->put_IsVisible(visible ? TRUE : FALSE);
         if (visible) view_->controller->put_Bounds(bounds);
     }
 
     void focus() override {
-        if (view_->controller) view_->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+        if (view_->controller)
+            view_->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+        else
+            view_->focus_wanted = true;
+    }
+
+    // The engine positions popups (select lists, dialogs) and reports
+    // accessibility bounds from the parent's position.
+    void moved() override {
+        if (view_->controller) view_->controller->NotifyParentWindowPositionChanged();
     }
 
     void evaluate(std::string script, EvalDone done) override {
@@ -386,7 +501,8 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<WebView>> create_webview(Backend& backend, Window& window) {
-    auto runtime = find_runtime();
+    const Overrides overrides = read_overrides();
+    auto runtime = find_runtime(overrides);
     if (!runtime) return fail("Could not find the webview runtime, make sure it is installed");
 
     // The view and the shell's drop target need OLE on this (the main) thread,
@@ -395,17 +511,14 @@ Result<std::unique_ptr<WebView>> create_webview(Backend& backend, Window& window
     if (FAILED(ole)) return fail("could not initialise OLE: " + hresult_text(ole));
 
     auto view = std::make_shared<View>(backend, window);
-    std::weak_ptr<View> weak = view;
-    auto created = Callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                            ICoreWebView2Environment*>::make([weak](HRESULT hr, ICoreWebView2Environment* env) {
-        return View::on(weak, [&](View& v) {
-            check(hr, "could not start the WebView2 runtime");
-            if (env == nullptr) fatal("Failed to setup app: could not start the WebView2 runtime");
-            v.environment_ready(env);
-        });
-    });
-    auto options = make_environment_options(widen(browser_arguments(*window.config)));
-    HRESULT hr = create_environment(*runtime, window.data_folder, options.get(), created.get());
+    view->runtime = *runtime;
+    // The documented overrides replace the profile folder and add to the
+    // engine's arguments.
+    view->data_folder = overrides.user_data_folder.value_or(window.data_folder);
+    view->arguments = widen(browser_arguments(*window.config));
+    if (overrides.additional_arguments && !overrides.additional_arguments->empty())
+        view->arguments += (view->arguments.empty() ? L"" : L" ") + *overrides.additional_arguments;
+    HRESULT hr = view->start_environment();
     if (FAILED(hr)) return fail("could not start the WebView2 runtime: " + hresult_text(hr));
     return std::unique_ptr<WebView>(std::make_unique<Wv2View>(std::move(view)));
 }
