@@ -5,7 +5,9 @@
 # finish page starting morvela); a silent upgrade refused while morvela runs,
 # then done, keeping the profile; files, shortcut and every Uninstall value;
 # the installed morvela reaching its missing-runtime dialog; the quiet
-# uninstall removing only what was installed; an install into a /D= folder.
+# uninstall removing only what was installed and keeping the profile; an
+# install into a /D= folder, and its interactive uninstall removing the
+# profile when asked.
 #
 #   setup_test.sh <setup.exe> <the morvela.exe it wraps> <unstripped morvela.exe> <version> <artefacts folder>
 here=$(cd "$(dirname "$0")" && pwd)
@@ -151,6 +153,24 @@ custom_u="$WINEPREFIX/drive_c/Custom Apps/morvela"
 timeout 120 "$WINE" "$setup" /S '/D=C:\Custom' 'Apps\morvela' || fail "install into /D= ended with status $?"
 cmp -s "$shipped" "$custom_u/morvela.exe" || fail "no morvela.exe in $custom_u"
 grep -qxF 'InstallLocation=C:\Custom Apps\morvela' <(reg_values "$key") || fail "InstallLocation is not the /D= folder"
-quiet_uninstall
+
+# --- The interactive uninstall with "Remove my morvela data" ticked also
+# removes the profile.
+uninstall=$(sed -n 's/^UninstallString=//p' <(reg_values "$key"))
+timeout 120 "$WINE" "${uninstall//\"/}" >/dev/null 2>&1 &
+wait_for_windows "morvela Uninstall.*" 1 60
+wait_for_still_screen
+press "morvela Uninstall.*" Return # Next: the components page, its list focused
+press "morvela Uninstall.*" space  # tick the data removal
+xdotool key --clearmodifiers Return # Uninstall
+for _ in $(seq 80); do
+    [ ! -e "$local_u/com.morvela.app" ] && break
+    sleep 0.25
+done
+[ ! -e "$local_u/com.morvela.app" ] || fail "the ticked uninstall kept the profile folder"
+wait_for_still_screen
+press "morvela Uninstall.*" Return # Close
+timeout 120 "$WINESERVER" -w || fail "the uninstaller did not end within 120 s"
 [ ! -e "$custom_u" ] || fail "the uninstaller left $custom_u: $(ls -A "$custom_u")"
+[ -z "$(reg_values "$key")" ] || fail "the Uninstall entry is still there"
 echo "setup program: ok (screenshots in $artefacts)"
