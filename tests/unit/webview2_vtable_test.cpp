@@ -80,6 +80,8 @@ TEST(WebView2Vtable, EveryUsedMethodSitsAtItsIdlSlot) {
         {"ICoreWebView2Controller::put_IsVisible", slot(&ICoreWebView2Controller::put_IsVisible), 4},
         {"ICoreWebView2Controller::put_Bounds", slot(&ICoreWebView2Controller::put_Bounds), 6},
         {"ICoreWebView2Controller::MoveFocus", slot(&ICoreWebView2Controller::MoveFocus), 12},
+        {"ICoreWebView2Controller::NotifyParentWindowPositionChanged",
+         slot(&ICoreWebView2Controller::NotifyParentWindowPositionChanged), 23},
         {"ICoreWebView2Controller::Close", slot(&ICoreWebView2Controller::Close), 24},
         {"ICoreWebView2Controller::get_CoreWebView2", slot(&ICoreWebView2Controller::get_CoreWebView2), 25},
         {"ICoreWebView2Controller4::put_AllowExternalDrop", slot(&ICoreWebView2Controller4::put_AllowExternalDrop), 37},
@@ -94,6 +96,14 @@ TEST(WebView2Vtable, EveryUsedMethodSitsAtItsIdlSlot) {
         {"ICoreWebView2::add_NewWindowRequested", slot(&ICoreWebView2::add_NewWindowRequested), 44},
         {"ICoreWebView2::add_WebResourceRequested", slot(&ICoreWebView2::add_WebResourceRequested), 55},
         {"ICoreWebView2::AddWebResourceRequestedFilter", slot(&ICoreWebView2::AddWebResourceRequestedFilter), 57},
+        {"ICoreWebView2::add_ProcessFailed", slot(&ICoreWebView2::add_ProcessFailed), 25},
+        {"ICoreWebView2::Reload", slot(&ICoreWebView2::Reload), 31},
+        // 3 + the 120 methods of ICoreWebView2 .. ICoreWebView2_21.
+        {"ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds",
+         slot(&ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds), 123},
+        {"ICoreWebView2ProcessFailedEventArgs::get_ProcessFailedKind",
+         slot(&ICoreWebView2ProcessFailedEventArgs::get_ProcessFailedKind), 3},
+        {"ICoreWebView2ProcessFailedEventHandler::Invoke", slot(&ICoreWebView2ProcessFailedEventHandler::Invoke), 3},
 
         {"ICoreWebView2Settings::put_IsScriptEnabled", slot(&ICoreWebView2Settings::put_IsScriptEnabled), 4},
         {"ICoreWebView2Settings::put_IsStatusBarEnabled", slot(&ICoreWebView2Settings::put_IsStatusBarEnabled), 10},
@@ -164,6 +174,11 @@ TEST(WebView2Vtable, InterfaceIdsMatchTheIdlUuids) {
     };
     const std::vector<Case> cases = {
         {"ICoreWebView2", ICoreWebView2::iid, "76eceacb-0462-4d94-ac83-423a6793775e"},
+        {"ICoreWebView2_22", ICoreWebView2_22::iid, "db75dfc7-a857-4632-a398-6969dde26c0a"},
+        {"ICoreWebView2ProcessFailedEventArgs", ICoreWebView2ProcessFailedEventArgs::iid,
+         "8155a9a4-1474-4a86-8cae-151b0fa6b8ca"},
+        {"ICoreWebView2ProcessFailedEventHandler", ICoreWebView2ProcessFailedEventHandler::iid,
+         "79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1"},
         {"ICoreWebView2Environment", ICoreWebView2Environment::iid, "b96d755e-0319-4e92-a296-23436f46a1fc"},
         {"ICoreWebView2Controller", ICoreWebView2Controller::iid, "4d00c0d1-9434-4eb6-8078-8697a560334f"},
         {"ICoreWebView2Controller2", ICoreWebView2Controller2::iid, "c979903e-d4ca-4228-92eb-47ee3fa96eab"},
