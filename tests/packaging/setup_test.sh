@@ -2,8 +2,8 @@
 # The Windows setup program as a user meets it, under Wine in a fresh prefix:
 # its version block and icon; an interactive install of an older build (the
 # first page's screenshot, the offer of the WebView2 download page, the
-# finish page starting morvela); a silent upgrade refused while morvela runs,
-# then done, keeping the profile; files, shortcut and every Uninstall value;
+# finish page starting morvela); an upgrade refused while morvela runs
+# (silently, and by hand after the prompt), then done, keeping the profile; files, shortcut and every Uninstall value;
 # the installed morvela reaching its missing-runtime dialog; the quiet
 # uninstall removing only what was installed and keeping the profile; an
 # install into a /D= folder, and its interactive uninstall removing the
@@ -14,7 +14,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_env.sh"
 setup=$(realpath "${1:?the setup program}")
 shipped=$(realpath "${2:?the morvela.exe it wraps}")
-unstripped=$(realpath "${3:?the unstripped morvela.exe}")
+# A copy: a concurrent build may replace the build tree's file meanwhile.
+cp "${3:?the unstripped morvela.exe}" "$work/unstripped.exe"
+unstripped=$work/unstripped.exe
 version=${4:?the version}
 artefacts=${5:?the artefacts folder}
 mkdir -p "$artefacts"
@@ -71,12 +73,30 @@ wait_for_windows Error 1 60
 cmp -s "$unstripped" "$default_dir/morvela.exe" || fail "the older build's morvela.exe is not in $default_dir"
 grep -qx "DisplayVersion=0.9.0" <(reg_values "$key") || fail "the older build left no Uninstall entry"
 
-# --- A silent upgrade while morvela runs fails with status 32 and changes nothing.
+# --- An upgrade while morvela runs: silently, it fails with status 32 and
+# changes nothing.
 status=0
 timeout 120 "$WINE" "$setup" /S || status=$?
 [ "$status" -eq 32 ] || fail "silent setup with morvela running ended with status $status, expected 32"
 cmp -s "$unstripped" "$default_dir/morvela.exe" || fail "the setup replaced a running morvela.exe"
 grep -qx "DisplayVersion=0.9.0" <(reg_values "$key") || fail "the refused upgrade changed the Uninstall entry"
+# Run by hand, the setup asks the user to close morvela; Cancel gives up
+# with the same status.
+timeout 180 "$WINE" "$setup" >/dev/null 2>&1 &
+installer=$!
+wait_for_windows "$title" 1 60
+wait_for_still_screen
+press "$title" Return # Next
+press "$title" Return # Install
+wait_for_windows "$title" 2 60
+import -display "$DISPLAY" -window root "$artefacts/installer-app-running.png" || fail "no screenshot"
+xdotool windowfocus --sync "$(windows_titled "$title" | tail -n1)" 2>/dev/null || true
+xdotool key --clearmodifiers Escape
+status=0
+wait "$installer" || status=$?
+[ "$status" -eq 32 ] || fail "cancelled setup with morvela running ended with status $status, expected 32"
+cmp -s "$unstripped" "$default_dir/morvela.exe" || fail "the cancelled setup replaced morvela.exe"
+
 xdotool windowfocus --sync "$(windows_titled Error)" 2>/dev/null || true
 xdotool key --clearmodifiers Return
 for _ in $(seq 80); do
