@@ -1,5 +1,5 @@
 """Checks of the Windows files that ship: the setup program carries its own
-version block and the app's icon; the morvela.exe inside it is stripped,
+version block and the app's icon and runs without administrator rights; the morvela.exe inside it is stripped,
 names its debug file in a .gnu_debuglink section, and keeps the resources of
 the unstripped build.
 
@@ -10,7 +10,7 @@ import sys
 
 import pefile
 
-RT_ICON, RT_GROUP_ICON = 3, 14
+RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
 failures = []
 
 
@@ -67,6 +67,9 @@ def check_setup(path, version, icon_path):
     check(sorted(wanted) == shipped, f"setup icons: {len(shipped)} images, none of them or not all "
           f"of the {len(wanted)} images of {icon_path}")
     check(len(resources(pe, RT_GROUP_ICON)) >= 1, "setup has no icon group")
+    # No administrator rights: the manifest asks to run as the invoking user.
+    manifest = b"".join(resources(pe, RT_MANIFEST).values())
+    check(b'level="asInvoker"' in manifest, "the setup manifest does not ask for asInvoker")
 
 
 def section_names(pe):
@@ -93,7 +96,7 @@ def check_shipped(path, unstripped_path):
     check(link is not None and link.get_data().startswith(b"morvela.exe.debug\0"),
           "shipped morvela.exe does not link to morvela.exe.debug")
     check(".debug_info" in section_names(full), "the unstripped build has no debug information to keep")
-    for kind in (RT_ICON, RT_GROUP_ICON, 16, 24):  # icons, group, version, manifest
+    for kind in (RT_ICON, RT_GROUP_ICON, 16, RT_MANIFEST):  # icons, group, version, manifest
         check(resources(pe, kind) == resources(full, kind), f"resources of type {kind} differ from the build's")
 
 
