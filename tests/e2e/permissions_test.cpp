@@ -74,9 +74,14 @@ TEST(Permissions, RemotePageIsRefusedExtensionsButStillGreeted) {
                   {"plugin:app|version", "{}", refused("plugin:app|version")},
                   {"plugin:opener|open_url", "{url: 'https://example.com/'}", refused("plugin:opener|open_url")},
                   {"plugin:path|resolve_directory", "{directory: 'home'}", refused("plugin:path|resolve_directory")},
+                  {"plugin:event|emit", "{event: 'x'}", refused("plugin:event|emit")},
+                  {"plugin:event|listen", "{event: 'x', document: 'd'}", refused("plugin:event|listen")},
                   {"greet", "{name: 'Ada'}", ok(kGreeting)},
                   {"nope", "{}", {{"ok", false}, {"value", "Command nope not found"}}},
               });
+    // The bridge object's listen goes through the same gate.
+    EXPECT_EQ(host.eval("return window.__VIREO_INTERNALS__.listen('x', () => {}).catch(e => e);"),
+              "Command plugin:event|listen not allowed by ACL");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // channel(json, callback[, bytes]) and calls back with whether the call
 // succeeded and the answer as JSON text. Everything it relies on is
 // captured before any page script runs, so a page cannot intercept the key.
+// listen/unlisten carry events from native code and other pages (below).
 (function () {
   "use strict";
   var channel = window.__vireo_channel;
@@ -53,8 +54,63 @@
     });
   }
 
+  // Events. Each document has a random id; its listeners' events come in
+  // order through one long-poll at a time on this same channel
+  // ("plugin:__VIREO_CHANNEL__|fetch"), as JSON values.
+  var Map_ = Map;
+  var logError = console.error.bind(console);
+  var idBytes = new Uint8Array(16);
+  crypto.getRandomValues(idBytes);
+  var documentId = "";
+  for (var i = 0; i < idBytes.length; i++) documentId += (idBytes[i] + 256).toString(16).slice(1);
+  var listeners = new Map_();
+  var polling = false;
+
+  function poll() {
+    if (polling || listeners.size === 0) return;
+    polling = true;
+    invoke("plugin:__VIREO_CHANNEL__|fetch", { document: documentId }).then(
+      function (events) {
+        polling = false;
+        for (var i = 0; i < events.length; i++) {
+          var handler = listeners.get(events[i].id);
+          if (!handler) continue;
+          try {
+            handler({ event: events[i].event, id: events[i].id, payload: events[i].payload });
+          } catch (e) {
+            logError(e);
+          }
+        }
+        poll();
+      },
+      function () {
+        polling = false;
+      }
+    );
+  }
+
+  // listen(event, handler) resolves with the listener's id once it is
+  // registered; unlisten(event, id) removes it.
+  function listen(event, handler) {
+    if (typeof handler !== "function") {
+      return new Promise_(function (resolve, reject) {
+        reject("listen: the handler must be a function");
+      });
+    }
+    return invoke("plugin:event|listen", { event: event, document: documentId }).then(function (id) {
+      listeners.set(id, handler);
+      poll();
+      return id;
+    });
+  }
+
+  function unlisten(event, id) {
+    listeners.delete(id);
+    return invoke("plugin:event|unlisten", { event: event, id: id });
+  }
+
   defineProperty(window, "__VIREO_INTERNALS__", {
-    value: freeze({ invoke: invoke }),
+    value: freeze({ invoke: invoke, listen: listen, unlisten: unlisten }),
     enumerable: false,
     configurable: false,
     writable: false,

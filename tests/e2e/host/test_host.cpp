@@ -4,6 +4,9 @@
 // Requests on stdin, one JSON object a line:
 //   {"id": 1, "op": "eval", "window": "main", "script": "return 1 + 1"}
 //   {"id": 2, "op": "dark", "on": true}   (GTK's dark preference, at run time)
+//   {"id": 3, "op": "emit", "event": "x", "payload": 1[, "target": "main"]}   (native code emits)
+//   {"id": 4, "op": "native-events"}   (what native listeners saw)
+//   {"id": 5, "op": "keep-open", "on": true}   (the close-requested listener keeps windows open)
 // Besides morvela's command table it has `plugin:test-slow|wait`, a slow
 // command on the worker pool that local pages may call.
 // Answers and events on stdout, one JSON object a line:
@@ -36,6 +39,11 @@ void emit(const json& line) {
     std::fflush(stdout);
 }
 
+// What the native listeners saw, and whether the close-requested listener
+// keeps windows open.
+json g_native_events = json::array();
+bool g_keep_open = false;
+
 void handle_request(vireo::App& app, const std::string& line) {
     json request = json::parse(line, nullptr, false);
     if (!request.is_object()) return emit({{"ok", false}, {"error", "bad request"}});
@@ -51,6 +59,19 @@ void handle_request(vireo::App& app, const std::string& line) {
         // The process-wide preference the engine follows for prefers-color-scheme.
         g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
                      request.value("on", false) ? TRUE : FALSE, nullptr);
+        emit({{"id", id}, {"ok", true}, {"value", nullptr}});
+    } else if (op == "emit") {
+        // From native code: to everyone, or to one window or view label.
+        if (request.contains("target")) {
+            app.events().emit_to(request.value("target", ""), request.value("event", ""), request.value("payload", json()));
+        } else {
+            app.events().emit(request.value("event", ""), request.value("payload", json()));
+        }
+        emit({{"id", id}, {"ok", true}, {"value", nullptr}});
+    } else if (op == "native-events") {
+        emit({{"id", id}, {"ok", true}, {"value", g_native_events}});
+    } else if (op == "keep-open") {
+        g_keep_open = request.value("on", false);
         emit({{"id", id}, {"ok", true}, {"value", nullptr}});
     } else {
         emit({{"id", id}, {"ok", false}, {"error", "unknown op"}});
@@ -83,7 +104,20 @@ public:
     }
 };
 
+void listen_natively(vireo::App& app) {
+    for (const char* name : {"page-to-native", "vireo://close-requested", "vireo://resize", "vireo://move",
+                             "vireo://focus", "vireo://blur"}) {
+        app.events().listen(name, [](const vireo::Event& event) {
+            g_native_events.push_back({{"name", event.name},
+                                       {"target", event.target ? json(*event.target) : json()},
+                                       {"payload", event.payload}});
+            if (event.name == "vireo://close-requested" && g_keep_open) event.prevent_default();
+        });
+    }
+}
+
 void start_control(vireo::App& app) {
+    listen_natively(app);
     GIOChannel* in = g_io_channel_unix_new(0);
     g_io_add_watch(
         in, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP),

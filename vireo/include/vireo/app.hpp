@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vireo/context.hpp"
+#include "vireo/events.hpp"
 #include "vireo/invoke.hpp"
 #include "vireo/plugin.hpp"
 #include "vireo/result.hpp"
@@ -28,6 +29,8 @@ public:
     // error.
     virtual void evaluate(std::string_view label, std::string script,
                           std::function<void(Result<std::string>)> done) = 0;
+    // The event bus that pages and native code share.
+    virtual Events& events() = 0;
 };
 
 class Builder {

@@ -1,6 +1,7 @@
 #include "shell.hpp"
 
 #include "app_group.hpp"
+#include "event_group.hpp"
 #include "path_group.hpp"
 #include "os.hpp"
 #include "vireo/fatal.hpp"
@@ -18,9 +19,15 @@ std::string make_key() {
     return *z85::encode(bytes);  // 16 bytes always encode
 }
 
-std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_ptr<Plugin>> plugins) {
-    plugins.insert(plugins.begin(), std::make_unique<PathGroup>());
-    plugins.insert(plugins.begin(), std::make_unique<AppGroup>());
+// The shell's own command groups come first, then the registered ones.
+std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_ptr<Plugin>> registered,
+                                                      EventBus& events) {
+    std::vector<std::unique_ptr<Plugin>> plugins;
+    plugins.push_back(std::make_unique<AppGroup>());
+    plugins.push_back(std::make_unique<EventGroup>(events));
+    plugins.push_back(std::make_unique<ChannelGroup>(events));
+    plugins.push_back(std::make_unique<PathGroup>());
+    for (auto& plugin : registered) plugins.push_back(std::move(plugin));
     return plugins;
 }
 
@@ -36,7 +43,7 @@ std::string bridge_script(std::string_view key) {
 Shell::Shell(Context ctx, std::vector<std::unique_ptr<Plugin>> extensions, InvokeHandler handler,
              std::vector<std::function<void(App&)>> hooks)
     : context(std::move(ctx)),
-      plugins(with_core_groups(std::move(extensions))),
+      plugins(with_core_groups(std::move(extensions), events)),
       gate(std::move(context.permissions())),
       bridge(make_key(), context, gate, plugins, std::move(handler), pool),
       setup(std::move(hooks)) {

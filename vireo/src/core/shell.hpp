@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge.hpp"
+#include "event_bus.hpp"
 #include "gate.hpp"
 #include "vireo/app.hpp"
 #include "worker_pool.hpp"
@@ -22,6 +23,7 @@ struct Shell {
     Shell& operator=(const Shell&) = delete;
 
     Context context;
+    EventBus events;  // before the command groups that use it
     std::vector<std::unique_ptr<Plugin>> plugins;
     PermissionGate gate;
     WorkerPool pool;

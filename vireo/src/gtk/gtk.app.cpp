@@ -84,6 +84,7 @@ void Backend::open_window(const WindowConfig& config) {
     if (record->view == nullptr)
         fatal(std::string(kSetupFailed) + "cannot create the browser view of window " + config.label);
     g_object_set_data(G_OBJECT(record->view), "vireo-window", record.get());
+    emit_window_events(*this, record->window, config.label);
     watch_failures(record->view, config.label, shell_.context.config().product_name.value_or(config.title));
     gtk_container_add(GTK_CONTAINER(record->window), GTK_WIDGET(record->view));
     g_signal_connect(record->window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer self) {

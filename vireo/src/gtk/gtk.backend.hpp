@@ -32,6 +32,7 @@ public:
     Result<void> run();
     void evaluate(std::string_view label, std::string script,
                   std::function<void(Result<std::string>)> done) override;
+    Events& events() override { return shell_.events; }
 
     Shell& shell() noexcept { return shell_; }
     const Window* find(WebKitWebView* view) const;
@@ -69,6 +70,9 @@ Result<ObjectPtr<WebKitWebContext>> create_web_context(Backend& backend, const s
                                                        const WindowConfig& config);
 // gtk.webview.cpp: the browser view of one window.
 WebKitWebView* create_webview(Backend& backend, WebKitWebContext* context, const WindowConfig& config);
+// gtk.events.cpp: the window's own events (resize, move, focus, close
+// requested, scale, theme) go to the event bus under its label.
+void emit_window_events(Backend& backend, GtkWidget* window, std::string_view label);
 // gtk.recovery.cpp: the view shows the shell's own page for an address that
 // cannot be reached (retrying it) and reloads after its web process died.
 void watch_failures(WebKitWebView* view, std::string_view window, std::string_view product);
