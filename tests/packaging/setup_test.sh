@@ -46,10 +46,26 @@ key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.morvela.app'
 # Page captions add ": Installation Folder" and the like to it.
 title="morvela Setup.*"
 
+# The wizard's welcome and finish pages show the blue side picture where the
+# pages between them are white (the dialog sits centred on the 1280x1024
+# screen). Waits up to 60 s for it.
+wait_for_side_picture() {
+    local rgb
+    for _ in $(seq 240); do
+        rgb=$(import -display "$DISPLAY" -window root png:- 2>/dev/null | convert - -crop 1x1+380+620 -depth 8 txt:- \
+            | sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \3/p')
+        read -r red blue <<<"${rgb:-0 0}"
+        ((blue > red + 50)) && return 0
+        sleep 0.25
+    done
+    fail "no welcome or finish page within 60 s"
+}
+
 # --- Interactive install of the older build, with the default answers.
 timeout 180 "$WINE" "$work/old-setup.exe" >/dev/null 2>&1 &
 installer=$!
 wait_for_windows "$title" 1 60
+wait_for_side_picture
 wait_for_still_screen
 import -display "$DISPLAY" -window root "$artefacts/installer-first-page.png" || fail "no screenshot"
 press "$title" Return # Next: the folder page
@@ -64,6 +80,7 @@ wait_for_file "$work/opened"
 [ "$(cat "$work/opened")" = "$download" ] || fail "the offer opened '$(cat "$work/opened")', expected $download"
 # The installation goes on to the finish page, whose Finish starts morvela.
 wait_for_windows "$title" 1 60
+wait_for_side_picture
 wait_for_still_screen
 press "$title" Return
 status=0
@@ -85,6 +102,7 @@ grep -qx "DisplayVersion=0.9.0" <(reg_values "$key") || fail "the refused upgrad
 timeout 180 "$WINE" "$setup" >/dev/null 2>&1 &
 installer=$!
 wait_for_windows "$title" 1 60
+wait_for_side_picture
 wait_for_still_screen
 press "$title" Return # Next
 press "$title" Return # Install
