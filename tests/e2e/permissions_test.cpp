@@ -44,8 +44,9 @@ TEST(Permissions, LocalPageInMainPassesGrantedCommandsOnly) {
                   {"plugin:opener|open_path", "{path: '/tmp'}", refused("plugin:opener|open_path")},
                   {"plugin:window|close", "{}", refused("plugin:window|close")},
                   {"plugin:app|no_such_command", "{}", refused("plugin:app|no_such_command")},
-                  // Granted, but the shell's window group does not implement it here.
-                  {"plugin:window|title", "{}", {{"ok", false}, {"value", "Command title not found"}}},
+                  {"plugin:window|title", "{}", ok("vireo-e2e-acl")},
+                  // Granted, but no menu group exists yet.
+                  {"plugin:menu|new", "{}", {{"ok", false}, {"value", "Command new not found"}}},
                   {"greet", "{name: 'Ada'}", ok(kGreeting)},
                   // The path group: the profile's folder as the environment names it.
                   {"plugin:path|resolve_directory", "{directory: 'appData'}", ok(home.str() + "/com.morvela.app")},
@@ -75,6 +76,8 @@ TEST(Permissions, RemotePageIsRefusedExtensionsButStillGreeted) {
                   {"plugin:opener|open_url", "{url: 'https://example.com/'}", refused("plugin:opener|open_url")},
                   {"plugin:path|resolve_directory", "{directory: 'home'}", refused("plugin:path|resolve_directory")},
                   {"plugin:event|emit", "{event: 'x'}", refused("plugin:event|emit")},
+                  {"plugin:window|inner_size", "{}", refused("plugin:window|inner_size")},
+                  {"plugin:webview|get_all_webviews", "{}", refused("plugin:webview|get_all_webviews")},
                   {"plugin:event|listen", "{event: 'x', document: 'd'}", refused("plugin:event|listen")},
                   {"greet", "{name: 'Ada'}", ok(kGreeting)},
                   {"nope", "{}", {{"ok", false}, {"value", "Command nope not found"}}},

@@ -21,12 +21,14 @@ std::string make_key() {
 
 // The shell's own command groups come first, then the registered ones.
 std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_ptr<Plugin>> registered,
-                                                      EventBus& events) {
+                                                      EventBus& events, const WindowSystemSlot& windows) {
     std::vector<std::unique_ptr<Plugin>> plugins;
     plugins.push_back(std::make_unique<AppGroup>());
     plugins.push_back(std::make_unique<EventGroup>(events));
     plugins.push_back(std::make_unique<ChannelGroup>(events));
     plugins.push_back(std::make_unique<PathGroup>());
+    plugins.push_back(std::make_unique<WindowGroup>(windows));
+    plugins.push_back(std::make_unique<WebviewGroup>(windows));
     for (auto& plugin : registered) plugins.push_back(std::move(plugin));
     return plugins;
 }
@@ -43,7 +45,7 @@ std::string bridge_script(std::string_view key) {
 Shell::Shell(Context ctx, std::vector<std::unique_ptr<Plugin>> extensions, InvokeHandler handler,
              std::vector<std::function<void(App&)>> hooks)
     : context(std::move(ctx)),
-      plugins(with_core_groups(std::move(extensions), events)),
+      plugins(with_core_groups(std::move(extensions), events, windows)),
       gate(std::move(context.permissions())),
       bridge(make_key(), context, gate, plugins, std::move(handler), pool),
       setup(std::move(hooks)) {

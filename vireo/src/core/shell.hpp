@@ -10,6 +10,7 @@
 
 #include "bridge.hpp"
 #include "event_bus.hpp"
+#include "window_group.hpp"
 #include "gate.hpp"
 #include "vireo/app.hpp"
 #include "worker_pool.hpp"
@@ -23,7 +24,8 @@ struct Shell {
     Shell& operator=(const Shell&) = delete;
 
     Context context;
-    EventBus events;  // before the command groups that use it
+    EventBus events;            // before the command groups that use it
+    WindowSystemSlot windows;  // the backend puts itself here
     std::vector<std::unique_ptr<Plugin>> plugins;
     PermissionGate gate;
     WorkerPool pool;

@@ -128,9 +128,7 @@ WebKitWebContext* Backend::web_context_for(const WindowConfig& config) {
 
 void Backend::evaluate(std::string_view label, std::string script,
                        std::function<void(Result<std::string>)> done) {
-    const Window* target = nullptr;
-    for (const auto& w : windows_)
-        if (w->label == label) target = w.get();
+    const Window* target = find(label);
     if (target == nullptr) {
         done(fail("no window labelled " + std::string(label)));
         return;

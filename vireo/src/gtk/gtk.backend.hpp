@@ -25,9 +25,9 @@ struct Window {
     std::string origin;             // Access-Control-Allow-Origin for packaged files
 };
 
-class Backend final : public App {
+class Backend final : public App, public WindowSystem {
 public:
-    explicit Backend(Shell& shell) : shell_(shell) {}
+    explicit Backend(Shell& shell) : shell_(shell) { shell_.windows.system = this; }
 
     Result<void> run();
     void evaluate(std::string_view label, std::string script,
@@ -36,6 +36,16 @@ public:
 
     Shell& shell() noexcept { return shell_; }
     const Window* find(WebKitWebView* view) const;
+    const Window* find(std::string_view label) const;
+
+    // WindowSystem (gtk.windows.cpp).
+    std::vector<std::string> window_labels() const override;
+    std::optional<WindowFacts> window_facts(std::string_view label) const override;
+    std::vector<MonitorFacts> monitors() const override;
+    std::optional<std::pair<int64_t, int64_t>> cursor_position() const override;
+    Result<void> toggle_maximize(std::string_view label) override;
+    std::optional<PixelRect> webview_bounds(std::string_view label) const override;
+    Result<void> toggle_devtools(std::string_view label) override;
 
     // Runs `fn` as an event handler: a fatal failure inside it ends the event
     // loop and is rethrown from run(), so it unwinds to the process entry.
