@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb openbox xdotool wmctrl x11-utils imagemagick dbus-x11 librsvg2-bin nodejs
-    nsis lintian desktop-file-utils file iproute2 openssl python3
+    nsis lintian desktop-file-utils file iproute2 openssl ca-certificates python3
 )
 missing=()
 for p in "${packages[@]}"; do
