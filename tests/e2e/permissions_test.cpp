@@ -27,6 +27,9 @@ void check_all(Host& host, const std::string& window, const std::vector<Expectat
 }
 
 const std::string kGreeting = "Hello, Ada! You've been greeted from C++!";
+const std::string kPngBytes =
+    "137,80,78,71,13,10,26,10,0,0,0,13,73,72,68,82,0,0,0,2,0,0,0,1,8,6,0,0,0,244,34,127,138,0,0,0,14,73,68,65,84,"
+    "120,218,99,248,207,192,0,66,13,0,15,122,3,126,106,129,49,225,0,0,0,0,73,69,78,68,174,66,96,130";
 
 TEST(Permissions, LocalPageInMainPassesGrantedCommandsOnly) {
     TempDir home;
@@ -54,6 +57,15 @@ TEST(Permissions, LocalPageInMainPassesGrantedCommandsOnly) {
                   {"plugin:path|join", "{paths: ['/a', 'b', '../c']}", ok("/a/c")},
                   {"plugin:path|basename", "{path: '/x/y.txt', ext: '.txt'}", ok("y")},
                   {"plugin:path|is_absolute", "{path: 'rel'}", ok(false)},
+                  // Images as resources of the window: ids from 1, never reused.
+                  {"plugin:image|new", "{rgba: [1, 2, 3, 4], width: 1, height: 1}", ok(1)},
+                  {"plugin:image|size", "{rid: 1}", ok({{"width", 1}, {"height", 1}})},
+                  {"plugin:image|rgba", "{rid: 1}", ok({1, 2, 3, 4})},
+                  {"plugin:resources|close", "{rid: 1}", ok(nullptr)},
+                  {"plugin:image|size", "{rid: 1}", {{"ok", false}, {"value", "unknown resource id 1"}}},
+                  // A 2x1 PNG as a bytes payload, decoded by the platform.
+                  {"plugin:image|from_bytes", "new Uint8Array([" + kPngBytes + "])", ok(2)},
+                  {"plugin:image|rgba", "{rid: 2}", ok({255, 0, 0, 255, 0, 0, 255, 128})},
               });
     // The same local page in a window with another label gets nothing.
     check_all(host, "other",
@@ -77,6 +89,8 @@ TEST(Permissions, RemotePageIsRefusedExtensionsButStillGreeted) {
                   {"plugin:path|resolve_directory", "{directory: 'home'}", refused("plugin:path|resolve_directory")},
                   {"plugin:event|emit", "{event: 'x'}", refused("plugin:event|emit")},
                   {"plugin:window|inner_size", "{}", refused("plugin:window|inner_size")},
+                  {"plugin:image|new", "{rgba: [1, 2, 3, 4], width: 1, height: 1}", refused("plugin:image|new")},
+                  {"plugin:resources|close", "{rid: 1}", refused("plugin:resources|close")},
                   {"plugin:webview|get_all_webviews", "{}", refused("plugin:webview|get_all_webviews")},
                   {"plugin:event|listen", "{event: 'x', document: 'd'}", refused("plugin:event|listen")},
                   {"greet", "{name: 'Ada'}", ok(kGreeting)},

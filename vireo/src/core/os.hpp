@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vireo/result.hpp"
 
@@ -53,5 +55,14 @@ std::map<std::string, std::string, std::less<>> user_directories();
 
 // The working directory, UTF-8 (empty if it cannot be read).
 std::string current_directory();
+
+// A picture decoded from PNG or ICO data (the largest image of an icon) as
+// straight-alpha RGBA, top row first: GdkPixbuf on Linux, WIC on Windows.
+struct DecodedImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+Result<DecodedImage> decode_image(std::span<const uint8_t> data);
 
 }  // namespace vireo::os

@@ -2,6 +2,7 @@
 
 #include "app_group.hpp"
 #include "event_group.hpp"
+#include "image_group.hpp"
 #include "path_group.hpp"
 #include "os.hpp"
 #include "vireo/fatal.hpp"
@@ -21,7 +22,8 @@ std::string make_key() {
 
 // The shell's own command groups come first, then the registered ones.
 std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_ptr<Plugin>> registered,
-                                                      EventBus& events, const WindowSystemSlot& windows) {
+                                                      EventBus& events, const WindowSystemSlot& windows,
+                                                      ResourceTable& resources) {
     std::vector<std::unique_ptr<Plugin>> plugins;
     plugins.push_back(std::make_unique<AppGroup>());
     plugins.push_back(std::make_unique<EventGroup>(events));
@@ -29,6 +31,8 @@ std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_pt
     plugins.push_back(std::make_unique<PathGroup>());
     plugins.push_back(std::make_unique<WindowGroup>(windows));
     plugins.push_back(std::make_unique<WebviewGroup>(windows));
+    plugins.push_back(std::make_unique<ImageGroup>(resources));
+    plugins.push_back(std::make_unique<ResourcesGroup>(resources));
     for (auto& plugin : registered) plugins.push_back(std::move(plugin));
     return plugins;
 }
@@ -45,7 +49,7 @@ std::string bridge_script(std::string_view key) {
 Shell::Shell(Context ctx, std::vector<std::unique_ptr<Plugin>> extensions, InvokeHandler handler,
              std::vector<std::function<void(App&)>> hooks)
     : context(std::move(ctx)),
-      plugins(with_core_groups(std::move(extensions), events, windows)),
+      plugins(with_core_groups(std::move(extensions), events, windows, resources)),
       gate(std::move(context.permissions())),
       bridge(make_key(), context, gate, plugins, std::move(handler), pool),
       setup(std::move(hooks)) {

@@ -10,6 +10,7 @@
 
 #include "bridge.hpp"
 #include "event_bus.hpp"
+#include "resources.hpp"
 #include "window_group.hpp"
 #include "gate.hpp"
 #include "vireo/app.hpp"
@@ -26,6 +27,7 @@ struct Shell {
     Context context;
     EventBus events;            // before the command groups that use it
     WindowSystemSlot windows;  // the backend puts itself here
+    ResourceTable resources;
     std::vector<std::unique_ptr<Plugin>> plugins;
     PermissionGate gate;
     WorkerPool pool;

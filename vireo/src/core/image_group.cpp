@@ -1,0 +1,135 @@
+// The `image` and `resources` command groups.
+#include "core/image_group.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/os.hpp"
+#include "vireo/args.hpp"
+#include "vireo/icon.hpp"
+
+namespace vireo {
+namespace {
+
+// The largest image file read from a path (64 MiB): a bound on what a page
+// can make the shell hold.
+constexpr uint64_t kMaxFileBytes = 64ull << 20;
+
+std::string bad(std::string_view command, std::string_view key, std::string_view detail) {
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(detail);
+}
+
+// A byte array argument: a JSON array of 0..255, or the call's bytes payload.
+Result<std::vector<uint8_t>> bytes_arg(const Invoke& call, std::string_view command, const char* key) {
+    if (const auto* raw = std::get_if<std::vector<uint8_t>>(&call.payload)) return *raw;
+    const Json& args = std::get<Json>(call.payload);
+    if (!args.is_object() || !args.contains(key))
+        return fail(bad(command, key, "command " + std::string(command) + " missing required key " + key));
+    const Json& value = args.at(key);
+    if (!value.is_array()) return fail(bad(command, key, "invalid type: " + args::describe(value) + ", expected a sequence"));
+    std::vector<uint8_t> out;
+    out.reserve(value.size());
+    for (const Json& b : value) {
+        if (!b.is_number_integer() || b.get<int64_t>() < 0 || b.get<int64_t>() > 255)
+            return fail(bad(command, key, "invalid value: " + args::describe(b) + ", expected a byte"));
+        out.push_back(static_cast<uint8_t>(b.get<int64_t>()));
+    }
+    return out;
+}
+
+Result<uint64_t> count_arg(const Invoke& call, std::string_view command, const char* key) {
+    const Json* args = std::get_if<Json>(&call.payload);
+    if (args == nullptr || !args->is_object() || !args->contains(key))
+        return fail(bad(command, key, "command " + std::string(command) + " missing required key " + key));
+    const Json& value = args->at(key);
+    if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<int64_t>() >= 0))
+        return fail(bad(command, key, "invalid type: " + args::describe(value) + ", expected an unsigned integer"));
+    return value.get<uint64_t>();
+}
+
+Result<std::vector<uint8_t>> read_file(std::string_view path) {
+    // UTF-8 on every platform (a narrow path would be read in the ANSI code
+    // page on Windows).
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error) return fail("cannot read " + std::string(path) + ": " + error.message());
+    if (size > kMaxFileBytes) return fail("cannot read " + std::string(path) + ": the file is larger than 64 MiB");
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> data(size);
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)))
+        return fail("cannot read " + std::string(path));
+    return data;
+}
+
+Result<Image> decoded(std::span<const uint8_t> data) {
+    auto picture = os::decode_image(data);
+    if (!picture) return Error{picture.error()};
+    return image_from_rgba(std::move(picture->rgba), picture->width, picture->height);
+}
+
+}  // namespace
+
+Result<Image> image_from_rgba(std::vector<uint8_t> rgba, uint64_t width, uint64_t height) {
+    if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX)
+        return fail("an image needs a width and a height between 1 and 4294967295");
+    const Icon view{rgba, static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+    if (!view.valid())
+        return fail("expected " + std::to_string(width) + " x " + std::to_string(height) + " x 4 bytes of RGBA, got " +
+                    std::to_string(rgba.size()));
+    Image image;
+    image.width = static_cast<uint32_t>(width);
+    image.height = static_cast<uint32_t>(height);
+    image.rgba = std::move(rgba);
+    return image;
+}
+
+bool ImageGroup::handle(std::string_view command, Invoke& call, const CommandEnv&) {
+    auto reply_image = [&](Result<Image> image) {
+        if (!image) return std::move(call.reply).reject(image.error());
+        std::move(call.reply).resolve(resources_.add(call.window, std::make_shared<Image>(std::move(*image))));
+    };
+    if (command == "new") {
+        auto rgba = bytes_arg(call, command, "rgba");
+        if (!rgba) return std::move(call.reply).reject(rgba.error()), true;
+        auto width = count_arg(call, command, "width");
+        if (!width) return std::move(call.reply).reject(width.error()), true;
+        auto height = count_arg(call, command, "height");
+        if (!height) return std::move(call.reply).reject(height.error()), true;
+        reply_image(image_from_rgba(std::move(*rgba), *width, *height));
+    } else if (command == "from_bytes") {
+        auto data = bytes_arg(call, command, "bytes");
+        if (!data) return std::move(call.reply).reject(data.error()), true;
+        reply_image(decoded(*data));
+    } else if (command == "from_path") {
+        auto path = args::string(call.payload, command, "path");
+        if (!path) return std::move(call.reply).reject(path.error()), true;
+        auto data = read_file(*path);
+        if (!data) return std::move(call.reply).reject(data.error()), true;
+        reply_image(decoded(*data));
+    } else if (command == "rgba" || command == "size") {
+        auto rid = count_arg(call, command, "rid");
+        if (!rid) return std::move(call.reply).reject(rid.error()), true;
+        auto resource = resources_.get(call.window, *rid);
+        if (!resource) return std::move(call.reply).reject(resource.error()), true;
+        const auto* image = dynamic_cast<const Image*>(resource->get());
+        if (image == nullptr) return std::move(call.reply).reject("resource " + std::to_string(*rid) + " is not an image"), true;
+        if (command == "rgba") std::move(call.reply).resolve(image->rgba);
+        else std::move(call.reply).resolve(Json{{"width", image->width}, {"height", image->height}});
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ResourcesGroup::handle(std::string_view command, Invoke& call, const CommandEnv&) {
+    if (command != "close") return false;
+    auto rid = count_arg(call, command, "rid");
+    if (!rid) return std::move(call.reply).reject(rid.error()), true;
+    if (auto closed = resources_.close(call.window, *rid); !closed) return std::move(call.reply).reject(closed.error()), true;
+    std::move(call.reply).resolve(nullptr);
+    return true;
+}
+
+}  // namespace vireo

@@ -1,0 +1,31 @@
+// The per-window resource tables.
+#include "core/resources.hpp"
+
+namespace vireo {
+namespace {
+
+Error unknown(ResourceId id) { return fail("unknown resource id " + std::to_string(id)); }
+
+}  // namespace
+
+ResourceId ResourceTable::add(const std::string& window, std::shared_ptr<Resource> resource) {
+    const ResourceId id = next_++;
+    windows_[window].emplace(id, std::move(resource));
+    return id;
+}
+
+Result<std::shared_ptr<Resource>> ResourceTable::get(const std::string& window, ResourceId id) const {
+    const auto table = windows_.find(window);
+    if (table == windows_.end()) return unknown(id);
+    const auto it = table->second.find(id);
+    if (it == table->second.end()) return unknown(id);
+    return it->second;
+}
+
+Result<void> ResourceTable::close(const std::string& window, ResourceId id) {
+    const auto table = windows_.find(window);
+    if (table == windows_.end() || table->second.erase(id) == 0) return unknown(id);
+    return {};
+}
+
+}  // namespace vireo
