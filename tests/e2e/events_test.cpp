@@ -84,6 +84,26 @@ TEST_F(Events, PageAndNativeCodeExchangeEventsInOrder) {
               "listen: the handler must be a function");
 }
 
+TEST_F(Events, AppListenersHearApplicationWideEvents) {
+    // The app group's register_listener takes the document's id like listen;
+    // the bridge script's own id is private, so the page makes a document of
+    // its own and fetches its events over the channel by hand.
+    json got = host_->eval(R"(
+        const id = await window.__VIREO_INTERNALS__.invoke('plugin:app|register_listener',
+                                                           {event: 'app-wide', document: 'app-listener-test'});
+        return {id};
+    )");
+    ASSERT_TRUE(host_->request({{"op", "emit"}, {"event", "app-wide"}, {"payload", "to main only"}, {"target", "main"}}).ok);
+    ASSERT_TRUE(host_->request({{"op", "emit"}, {"event", "app-wide"}, {"payload", "to everyone"}}).ok);
+    json events = host_->eval(R"(
+        return await window.__VIREO_INTERNALS__.invoke('plugin:__VIREO_CHANNEL__|fetch', {document: 'app-listener-test'});
+    )");
+    EXPECT_EQ(events, json::array({{{"id", got["id"]}, {"event", "app-wide"}, {"payload", "to everyone"}}}));
+    EXPECT_EQ(host_->eval("return window.__VIREO_INTERNALS__.invoke('plugin:app|remove_listener', "
+                          "{event: 'app-wide', id: " + got["id"].dump() + "});"),
+              nullptr);
+}
+
 TEST_F(Events, WindowEventsFollowTheWindowManager) {
     host_->eval(R"(
         window.seen = {};

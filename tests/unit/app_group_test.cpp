@@ -27,7 +27,8 @@ Context make_context() {
 TEST(AppGroup, AnswersTheApplicationQueries) {
     const Context context = make_context();
     const CommandEnv env{context};
-    AppGroup group;
+    EventBus events;
+    AppGroup group(events);
     EXPECT_EQ(group.name(), "app");
     const std::pair<const char*, Json> cases[] = {
         {"version", "1.0.0"},
@@ -50,7 +51,8 @@ TEST(AppGroup, AnswersTheApplicationQueries) {
 
 TEST(AppGroup, LeavesUnknownCommandsUntouched) {
     const Context context = make_context();
-    AppGroup group;
+    EventBus events;
+    AppGroup group(events);
     for (const char* command : {"no_such_command", "app_hide", "Version", ""}) {
         auto sink = std::make_shared<Captured>();
         Invoke call;

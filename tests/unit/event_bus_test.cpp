@@ -86,6 +86,16 @@ TEST(EventBus, ANewDocumentInTheViewDropsTheOldOnesListeners) {
     EXPECT_TRUE(bus.unlisten_page(next, id));
 }
 
+TEST(EventBus, AppListenersHearOnlyEventsSentToEveryone) {
+    EventBus bus;
+    const auto id = bus.listen_page(kMain, "e", /*app_only=*/true);
+    Fetch fetch;
+    bus.emit_to("main", "e", "to the window");
+    bus.emit("e", "to everyone");
+    bus.fetch(kMain, fetch.reply());
+    EXPECT_EQ(fetch.events(), (Json{{{"id", id}, {"event", "e"}, {"payload", "to everyone"}}}));
+}
+
 TEST(EventBus, AQueueThatIsNeverFetchedKeepsTheNewest) {
     EventBus bus;
     bus.listen_page(kMain, "e");

@@ -1,5 +1,6 @@
 #include "core/app_group.hpp"
 
+#include "core/event_group.hpp"
 #include "vireo/names.hpp"
 
 namespace vireo {
@@ -17,7 +18,7 @@ bool AppGroup::handle(std::string_view command, Invoke& call, const CommandEnv& 
     } else if (command == "bundle_type") {
         answer = nullptr;
     } else {
-        return false;
+        return handle_app_listener(events_, command, call);
     }
     std::move(call.reply).resolve(answer);
     return true;

@@ -41,7 +41,8 @@ void EventBus::deliver(const Event& event) {
 
     for (const auto& [id, listener] : pages_) {
         if (listener.event != event.name) continue;
-        if (event.target && *event.target != listener.window && *event.target != listener.webview) continue;
+        if (event.target && (listener.app_only || (*event.target != listener.window && *event.target != listener.webview)))
+            continue;
         auto it = queues_.find(listener.document);
         if (it == queues_.end()) continue;
         Queue& queue = it->second;
@@ -76,10 +77,10 @@ void EventBus::flush(Queue& queue) {
     std::move(queue.waiting).resolve(events);
 }
 
-ListenerId EventBus::listen_page(const PageDocument& document, std::string event) {
+ListenerId EventBus::listen_page(const PageDocument& document, std::string event, bool app_only) {
     adopt(document);
     const ListenerId id = next_++;
-    pages_.emplace(id, PageListener{std::move(event), document.window, document.webview, document.id});
+    pages_.emplace(id, PageListener{std::move(event), document.window, document.webview, document.id, app_only});
     return id;
 }
 

@@ -32,7 +32,9 @@ public:
 
     // A page's listener; a document that replaces another in the same view
     // drops the old one's listeners and answers its pending fetch.
-    ListenerId listen_page(const PageDocument& document, std::string event);
+    // `app_only`: the listener hears only events sent to everyone (emit), not
+    // those sent to a window or view (the app group's register_listener).
+    ListenerId listen_page(const PageDocument& document, std::string event, bool app_only = false);
     // Removes a listener of the calling view; false when it has none by that id.
     bool unlisten_page(const PageDocument& document, ListenerId id);
     // Answers `reply` with the document's queued events ([{id, event,
@@ -45,6 +47,7 @@ private:
         std::string window;
         std::string webview;
         std::string document;
+        bool app_only = false;
     };
     struct Queue {
         std::string webview;

@@ -28,25 +28,43 @@ Json payload_of(const Invoke& call) {
     return it == args.end() ? Json(nullptr) : *it;
 }
 
+// listen / unlisten, for the event group and the app group alike.
+void listen(EventBus& bus, std::string_view command, std::string_view name, Invoke& call, bool app_only) {
+    auto document = document_of(call, command);
+    if (!document) return std::move(call.reply).reject(document.error());
+    std::move(call.reply).resolve(bus.listen_page(*document, std::string(name), app_only));
+}
+
+void unlisten(EventBus& bus, std::string_view command, Invoke& call) {
+    const Json& args = std::get<Json>(call.payload);
+    const auto id = args.find("id");
+    if (id == args.end() || !id->is_number_integer() || id->get<int64_t>() < 0)
+        return std::move(call.reply).reject("invalid args `id` for command `" + std::string(command) +
+                                            "`: expected a listener id");
+    if (!bus.unlisten_page(PageDocument{call.window, call.webview, {}}, id->get<ListenerId>()))
+        return std::move(call.reply).reject("no listener " + id->dump() + " in this view");
+    std::move(call.reply).resolve(nullptr);
+}
+
 }  // namespace
+
+bool handle_app_listener(EventBus& bus, std::string_view command, Invoke& call) {
+    if (command != "register_listener" && command != "remove_listener") return false;
+    auto name = event_name(call, command);
+    if (!name) return std::move(call.reply).reject(name.error()), true;
+    if (command == "register_listener") listen(bus, command, *name, call, /*app_only=*/true);
+    else unlisten(bus, command, call);
+    return true;
+}
 
 bool EventGroup::handle(std::string_view command, Invoke& call, const CommandEnv&) {
     if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to") return false;
     auto name = event_name(call, command);
     if (!name) return std::move(call.reply).reject(name.error()), true;
     if (command == "listen") {
-        auto document = document_of(call, command);
-        if (!document) return std::move(call.reply).reject(document.error()), true;
-        std::move(call.reply).resolve(bus_.listen_page(*document, std::string(*name)));
+        listen(bus_, command, *name, call, /*app_only=*/false);
     } else if (command == "unlisten") {
-        const Json& args = std::get<Json>(call.payload);
-        const auto id = args.find("id");
-        if (id == args.end() || !id->is_number_integer() || id->get<int64_t>() < 0)
-            return std::move(call.reply).reject("invalid args `id` for command `unlisten`: expected a listener id"),
-                   true;
-        if (!bus_.unlisten_page(PageDocument{call.window, call.webview, {}}, id->get<ListenerId>()))
-            return std::move(call.reply).reject("no listener " + id->dump() + " in this view"), true;
-        std::move(call.reply).resolve(nullptr);
+        unlisten(bus_, command, call);
     } else if (command == "emit") {
         bus_.emit(*name, payload_of(call));
         std::move(call.reply).resolve(nullptr);

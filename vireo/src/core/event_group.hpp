@@ -19,6 +19,11 @@ private:
     EventBus& bus_;
 };
 
+// The `app` group's register_listener {event, document} -> id and
+// remove_listener {event, id} -> null: page listeners for application-wide
+// events (those emitted to everyone). False for any other command.
+bool handle_app_listener(EventBus& bus, std::string_view command, Invoke& call);
+
 // "plugin:__VIREO_CHANNEL__|fetch" {document}: the long-poll that carries
 // events to the page (the gate never refuses it; it only ever returns the
 // calling document's own events).

@@ -25,7 +25,7 @@ std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_pt
                                                       EventBus& events, const WindowSystemSlot& windows,
                                                       ResourceTable& resources) {
     std::vector<std::unique_ptr<Plugin>> plugins;
-    plugins.push_back(std::make_unique<AppGroup>());
+    plugins.push_back(std::make_unique<AppGroup>(events));
     plugins.push_back(std::make_unique<EventGroup>(events));
     plugins.push_back(std::make_unique<ChannelGroup>(events));
     plugins.push_back(std::make_unique<PathGroup>());
