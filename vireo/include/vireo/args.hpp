@@ -3,6 +3,7 @@
 //   "invalid args `<key>` for command `<command>`: <detail>".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ Result<std::string_view> string(const Payload& payload, std::string_view command
 Result<std::optional<std::string_view>> optional_string(const Payload& payload,
                                                         std::string_view command,
                                                         std::string_view key);
+// A required integer of zero or more.
+Result<uint64_t> unsigned_integer(const Payload& payload, std::string_view command, std::string_view key);
+// A required number (integer or floating point).
+Result<double> number(const Payload& payload, std::string_view command, std::string_view key);
+// Required bytes: the call's bytes payload, or an array of integers 0..255.
+Result<std::vector<uint8_t>> bytes(const Payload& payload, std::string_view command, std::string_view key);
 // A required array of strings.
 Result<std::vector<std::string_view>> string_list(const Payload& payload, std::string_view command,
                                                   std::string_view key);

@@ -93,4 +93,37 @@ Result<std::vector<std::string_view>> string_list(const Payload& payload, std::s
     return out;
 }
 
+Result<uint64_t> unsigned_integer(const Payload& payload, std::string_view command, std::string_view key) {
+    auto m = member(payload, command, key, true);
+    if (!m) return Error{m.error()};
+    const Json& v = **m;
+    if (v.is_number_unsigned()) return v.get<uint64_t>();
+    if (v.is_number_integer() && v.get<int64_t>() >= 0) return static_cast<uint64_t>(v.get<int64_t>());
+    return invalid(command, key, type_error(v, "an unsigned integer"));
+}
+
+Result<double> number(const Payload& payload, std::string_view command, std::string_view key) {
+    auto m = member(payload, command, key, true);
+    if (!m) return Error{m.error()};
+    const Json& v = **m;
+    if (!v.is_number()) return invalid(command, key, type_error(v, "a number"));
+    return v.get<double>();
+}
+
+Result<std::vector<uint8_t>> bytes(const Payload& payload, std::string_view command, std::string_view key) {
+    if (const auto* raw = std::get_if<std::vector<uint8_t>>(&payload)) return *raw;
+    auto m = member(payload, command, key, true);
+    if (!m) return Error{m.error()};
+    const Json& v = **m;
+    if (!v.is_array()) return invalid(command, key, type_error(v, "a sequence"));
+    std::vector<uint8_t> out;
+    out.reserve(v.size());
+    for (const Json& item : v) {
+        if (!item.is_number_integer() || item.get<int64_t>() < 0 || item.get<int64_t>() > 255)
+            return invalid(command, key, "invalid value: " + describe(item) + ", expected a byte");
+        out.push_back(static_cast<uint8_t>(item.get<int64_t>()));
+    }
+    return out;
+}
+
 }  // namespace vireo::args

@@ -36,13 +36,10 @@ void listen(EventBus& bus, std::string_view command, std::string_view name, Invo
 }
 
 void unlisten(EventBus& bus, std::string_view command, Invoke& call) {
-    const Json& args = std::get<Json>(call.payload);
-    const auto id = args.find("id");
-    if (id == args.end() || !id->is_number_integer() || id->get<int64_t>() < 0)
-        return std::move(call.reply).reject("invalid args `id` for command `" + std::string(command) +
-                                            "`: expected a listener id");
-    if (!bus.unlisten_page(PageDocument{call.window, call.webview, {}}, id->get<ListenerId>()))
-        return std::move(call.reply).reject("no listener " + id->dump() + " in this view");
+    auto id = args::unsigned_integer(call.payload, command, "id");
+    if (!id) return std::move(call.reply).reject(id.error());
+    if (!bus.unlisten_page(PageDocument{call.window, call.webview, {}}, *id))
+        return std::move(call.reply).reject("no listener " + std::to_string(*id) + " in this view");
     std::move(call.reply).resolve(nullptr);
 }
 

@@ -16,38 +16,6 @@ namespace {
 // can make the shell hold.
 constexpr uint64_t kMaxFileBytes = 64ull << 20;
 
-std::string bad(std::string_view command, std::string_view key, std::string_view detail) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(detail);
-}
-
-// A byte array argument: a JSON array of 0..255, or the call's bytes payload.
-Result<std::vector<uint8_t>> bytes_arg(const Invoke& call, std::string_view command, const char* key) {
-    if (const auto* raw = std::get_if<std::vector<uint8_t>>(&call.payload)) return *raw;
-    const Json& args = std::get<Json>(call.payload);
-    if (!args.is_object() || !args.contains(key))
-        return fail(bad(command, key, "command " + std::string(command) + " missing required key " + key));
-    const Json& value = args.at(key);
-    if (!value.is_array()) return fail(bad(command, key, "invalid type: " + args::describe(value) + ", expected a sequence"));
-    std::vector<uint8_t> out;
-    out.reserve(value.size());
-    for (const Json& b : value) {
-        if (!b.is_number_integer() || b.get<int64_t>() < 0 || b.get<int64_t>() > 255)
-            return fail(bad(command, key, "invalid value: " + args::describe(b) + ", expected a byte"));
-        out.push_back(static_cast<uint8_t>(b.get<int64_t>()));
-    }
-    return out;
-}
-
-Result<uint64_t> count_arg(const Invoke& call, std::string_view command, const char* key) {
-    const Json* args = std::get_if<Json>(&call.payload);
-    if (args == nullptr || !args->is_object() || !args->contains(key))
-        return fail(bad(command, key, "command " + std::string(command) + " missing required key " + key));
-    const Json& value = args->at(key);
-    if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<int64_t>() >= 0))
-        return fail(bad(command, key, "invalid type: " + args::describe(value) + ", expected an unsigned integer"));
-    return value.get<uint64_t>();
-}
-
 Result<std::vector<uint8_t>> read_file(std::string_view path) {
     // UTF-8 on every platform (a narrow path would be read in the ANSI code
     // page on Windows).
@@ -91,15 +59,15 @@ bool ImageGroup::handle(std::string_view command, Invoke& call, const CommandEnv
         std::move(call.reply).resolve(resources_.add(call.window, std::make_shared<Image>(std::move(*image))));
     };
     if (command == "new") {
-        auto rgba = bytes_arg(call, command, "rgba");
+        auto rgba = args::bytes(call.payload, command, "rgba");
         if (!rgba) return std::move(call.reply).reject(rgba.error()), true;
-        auto width = count_arg(call, command, "width");
+        auto width = args::unsigned_integer(call.payload, command, "width");
         if (!width) return std::move(call.reply).reject(width.error()), true;
-        auto height = count_arg(call, command, "height");
+        auto height = args::unsigned_integer(call.payload, command, "height");
         if (!height) return std::move(call.reply).reject(height.error()), true;
         reply_image(image_from_rgba(std::move(*rgba), *width, *height));
     } else if (command == "from_bytes") {
-        auto data = bytes_arg(call, command, "bytes");
+        auto data = args::bytes(call.payload, command, "bytes");
         if (!data) return std::move(call.reply).reject(data.error()), true;
         reply_image(decoded(*data));
     } else if (command == "from_path") {
@@ -109,7 +77,7 @@ bool ImageGroup::handle(std::string_view command, Invoke& call, const CommandEnv
         if (!data) return std::move(call.reply).reject(data.error()), true;
         reply_image(decoded(*data));
     } else if (command == "rgba" || command == "size") {
-        auto rid = count_arg(call, command, "rid");
+        auto rid = args::unsigned_integer(call.payload, command, "rid");
         if (!rid) return std::move(call.reply).reject(rid.error()), true;
         auto resource = resources_.get(call.window, *rid);
         if (!resource) return std::move(call.reply).reject(resource.error()), true;
@@ -125,7 +93,7 @@ bool ImageGroup::handle(std::string_view command, Invoke& call, const CommandEnv
 
 bool ResourcesGroup::handle(std::string_view command, Invoke& call, const CommandEnv&) {
     if (command != "close") return false;
-    auto rid = count_arg(call, command, "rid");
+    auto rid = args::unsigned_integer(call.payload, command, "rid");
     if (!rid) return std::move(call.reply).reject(rid.error()), true;
     if (auto closed = resources_.close(call.window, *rid); !closed) return std::move(call.reply).reject(closed.error()), true;
     std::move(call.reply).resolve(nullptr);

@@ -65,16 +65,6 @@ Result<std::string> target_label(const Invoke& call, std::string_view command) {
     return std::string(label->value_or(call.window));
 }
 
-Result<int64_t> coordinate(const Invoke& call, std::string_view command, const char* key) {
-    const Json* args = std::get_if<Json>(&call.payload);
-    const std::string prefix = "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
-    if (args == nullptr || !args->is_object() || !args->contains(key))
-        return fail(prefix + "command " + std::string(command) + " missing required key " + key);
-    const Json& value = args->at(key);
-    if (!value.is_number()) return fail(prefix + "invalid type: " + args::describe(value) + ", expected a number");
-    return static_cast<int64_t>(value.get<double>());
-}
-
 std::string no_window(std::string_view label) { return "no window labelled `" + std::string(label) + "`"; }
 constexpr std::string_view kUnavailable = "window queries are not available on this platform";
 
@@ -95,11 +85,11 @@ Result<Json> window_command(std::string_view command, const Invoke& call, Window
         return all.empty() ? Json(nullptr) : monitor_json(all.front());
     }
     if (command == "monitor_from_point") {
-        auto x = coordinate(call, command, "x");
+        auto x = args::number(call.payload, command, "x");
         if (!x) return Error{x.error()};
-        auto y = coordinate(call, command, "y");
+        auto y = args::number(call.payload, command, "y");
         if (!y) return Error{y.error()};
-        return monitor_or_null(monitor_at(system.monitors(), *x, *y));
+        return monitor_or_null(monitor_at(system.monitors(), static_cast<int64_t>(*x), static_cast<int64_t>(*y)));
     }
     if (command == "cursor_position") {
         const auto at = system.cursor_position();
