@@ -3,11 +3,12 @@
 # its version block and icon; an interactive install of an older build (the
 # first page's screenshot, the offer of the WebView2 download page, the
 # finish page starting morvela); an upgrade refused while morvela runs
-# (silently, and by hand after the prompt), then done, keeping the profile; files, shortcut and every Uninstall value;
-# the installed morvela reaching its missing-runtime dialog; the quiet
-# uninstall removing only what was installed and keeping the profile; an
-# install into a /D= folder, and its interactive uninstall removing the
-# profile when asked.
+# (silently, and by hand after the prompt), then done, keeping the profile;
+# files, shortcut and every Uninstall value; the installed morvela reaching
+# its missing-runtime dialog; no download offer with a runtime registered;
+# the quiet uninstall removing only what was installed and keeping the
+# profile; an install into a /D= folder, and its interactive uninstall
+# removing the profile when asked.
 #
 #   setup_test.sh <setup.exe> <the morvela.exe it wraps> <unstripped morvela.exe> <version> <artefacts folder>
 here=$(cd "$(dirname "$0")" && pwd)
@@ -165,6 +166,34 @@ status=0
 wait "$app" || status=$?
 [ "$status" -eq 101 ] || fail "the installed morvela.exe ended with status $status, expected 101"
 grep -q 'Could not find the webview runtime' "$work/stderr" || fail "stderr lacks the runtime error: $(cat "$work/stderr")"
+
+# --- With a WebView2 runtime registered (the per-machine key, 32-bit view),
+# installing again by hand offers no download: the installation runs through
+# to the finish page, which a message box would have held up.
+runtime='HKLM\Software\Wow6432Node\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+timeout 60 "$WINE" reg add "$runtime" /v pv /d 120.0.2210.91 /f >/dev/null 2>&1 || fail "cannot register a runtime"
+timeout 180 "$WINE" "$setup" >/dev/null 2>&1 &
+installer=$!
+wait_for_windows "$title" 1 60
+wait_for_side_picture
+wait_for_still_screen
+press "$title" Return # Next
+press "$title" Return # Install
+wait_for_side_picture
+[ "$(windows_titled "$title" | grep -c .)" -eq 1 ] || fail "a message box is open on the finish page"
+[ "$(grep -c . "$work/opened")" -eq 1 ] || fail "the download page was opened again"
+# This runtime has no engine files: without its key, morvela started from the
+# finish page shows the missing-runtime dialog again, closed here.
+timeout 60 "$WINE" reg delete "$runtime" /f >/dev/null 2>&1 || fail "cannot remove the runtime key"
+wait_for_still_screen
+press "$title" Return # Finish
+status=0
+wait "$installer" || status=$?
+[ "$status" -eq 0 ] || fail "the install with a runtime ended with status $status"
+wait_for_windows Error 1 60
+xdotool windowfocus --sync "$(windows_titled Error)" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+timeout 60 "$WINESERVER" -w || fail "morvela did not end after its dialog"
 
 # --- The quiet uninstall command, as registered, removes what the installer
 # put there and nothing else.
