@@ -1,6 +1,7 @@
 // The stand-in's environment, controller, view and settings: each call is
 // checked and logged, completions are queued to the UI thread, and the
 // scenario's events reach the handlers the program added.
+#include <memory>
 #include <set>
 
 #include "events.hpp"
@@ -52,6 +53,29 @@ class View;
 View* current_view = nullptr;  // the newest view; events go to it
 HWND current_parent = nullptr;
 
+// The view's own child window in the parent, as the runtime makes one: it
+// follows the bounds and visibility the program sets and shows the address
+// the view was sent to, so a screenshot tells what the program did.
+class Surface {
+public:
+    explicit Surface(HWND parent)
+        : hwnd_(CreateWindowExW(0, L"STATIC", L"(no page yet)", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE,
+                                0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr)) {}
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    ~Surface() {
+        if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+    }
+    void bounds(const RECT& r) const {
+        MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+    void visible(BOOL v) const { ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE); }
+    void text(const std::wstring& t) const { SetWindowTextW(hwnd_, t.c_str()); }
+
+private:
+    HWND hwnd_;
+};
+
 // ICoreWebView2_22's methods exist unless the scenario hides the interface
 // (an older runtime).
 class View final : public Object<ICoreWebView2_22> {
@@ -64,6 +88,7 @@ public:
     bool closed = false;
     bool browser_gone = false;
     std::string key;  // the bridge key, from the program's scripts
+    const Surface* surface = nullptr;  // the controller's, while it is open
 
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
         if (HRESULT hr = check("get_Settings"); FAILED(hr)) return hr;
@@ -77,6 +102,7 @@ public:
         if (HRESULT hr = check("Navigate", show(uri)); FAILED(hr)) return hr;
         if (scripts_pending_ > 0)
             log("note: Navigate while " + std::to_string(scripts_pending_) + " scripts are not yet confirmed");
+        if (surface != nullptr) surface->text(L"WebView2 stand-in runtime - Navigate: " + std::wstring(uri));
         start_steps();
         return S_OK;
     }
@@ -313,15 +339,23 @@ public:
                      : std::vector<GUID>{ICoreWebView2Controller::iid, ICoreWebView2Controller2::iid,
                                          ICoreWebView2Controller3::iid, ICoreWebView2Controller4::iid}),
           parent_(parent),
-          view_(Held<View>::adopt(new View(generation))) {
+          view_(Held<View>::adopt(new View(generation))),
+          surface_(std::make_unique<Surface>(parent)) {
         current_view = view_.get();
         current_parent = parent;
+        view_->surface = surface_.get();
     }
 
-    HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL v) override { return check("put_IsVisible", std::to_string(v)); }
+    HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL v) override {
+        HRESULT hr = check("put_IsVisible", std::to_string(v));
+        if (SUCCEEDED(hr)) surface_->visible(v);
+        return hr;
+    }
     HRESULT STDMETHODCALLTYPE put_Bounds(RECT r) override {
-        return check("put_Bounds", std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) +
-                                       " " + std::to_string(r.bottom));
+        HRESULT hr = check("put_Bounds", std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                                             std::to_string(r.right) + " " + std::to_string(r.bottom));
+        if (SUCCEEDED(hr)) surface_->bounds(r);
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
         return check("MoveFocus", std::to_string(reason));
@@ -333,6 +367,8 @@ public:
         if (HRESULT hr = check("Close"); FAILED(hr) && !view_->browser_gone) return hr;
         closed_ = true;
         view_->close();
+        view_->surface = nullptr;
+        surface_.reset();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** out) override {
@@ -374,7 +410,11 @@ public:
     STANDIN_FORBID(unused_get_AllowExternalDrop)
 
 private:
-    void last_release() override { view_.reset(); }
+    void last_release() override {
+        if (view_) view_->surface = nullptr;
+        view_.reset();
+        surface_.reset();
+    }
 
     HRESULT check(const char* method, const std::string& args = {}) const {
         if (closed_) violation(name() + "." + method + " called after Close");
@@ -384,6 +424,7 @@ private:
 
     HWND parent_;
     Held<View> view_;
+    std::unique_ptr<Surface> surface_;
     bool closed_ = false;
 };
 
