@@ -15,6 +15,7 @@
 #include <span>
 
 #include "../core/app_origin.hpp"
+#include "../core/recovery.hpp"
 #include "../core/os.hpp"
 #include "../core/scheme.hpp"
 #include "vireo/fatal.hpp"
@@ -111,7 +112,7 @@ struct View : std::enable_shared_from_this<View> {
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> webview;
     bool focus_wanted = false;  // the window took focus before the controller existed
-    std::deque<std::chrono::steady_clock::time_point> reloads;  // after render process failures
+    ReloadBudget reloads;  // after render process failures
     size_t scripts_pending = 0;
     std::map<std::string, EvalDone> evaluations;  // by nonce
     bool closed = false;
@@ -297,19 +298,14 @@ void View::add_handlers() {
 // times a minute so a page that kills its renderer cannot loop. A dead
 // browser process closes the view: start a new environment and view.
 void View::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
-    constexpr size_t kMaxReloads = 3;
-    constexpr auto kWindow = std::chrono::minutes(1);
     COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
     if (args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
     if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
-        const auto now = std::chrono::steady_clock::now();
-        while (!reloads.empty() && now - reloads.front() > kWindow) reloads.pop_front();
-        if (reloads.size() >= kMaxReloads) {
+        if (!reloads.take(ReloadBudget::Clock::now())) {
             std::fprintf(stderr, "vireo: the render process of window %s exited again; not reloaded (%zu reloads in the last minute)\n",
-                         label.c_str(), reloads.size());
+                         label.c_str(), ReloadBudget::kReloads);
             return;
         }
-        reloads.push_back(now);
         std::fprintf(stderr, "vireo: the render process of window %s exited; reloading the page\n", label.c_str());
         webview->Reload();
     } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
