@@ -97,7 +97,35 @@ private:
     COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
 };
 
+class NavigationArgs final : public Object<ICoreWebView2NavigationCompletedEventArgs> {
+public:
+    explicit NavigationArgs(int status)
+        : Object("navigation_completed_args", {ICoreWebView2NavigationCompletedEventArgs::iid}), status_(status) {}
+    HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
+        enter("get_IsSuccess");
+        if (success == nullptr) violation("navigation_completed_args.get_IsSuccess with a null out-pointer");
+        *success = status_ < 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
+        enter("get_WebErrorStatus");
+        if (status == nullptr) violation("navigation_completed_args.get_WebErrorStatus with a null out-pointer");
+        *status = static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(status_ < 0 ? 0 : status_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+        if (id == nullptr) violation("navigation_completed_args.get_NavigationId with a null out-pointer");
+        *id = 1;
+        return S_OK;
+    }
+
+private:
+    int status_;  // negative: success
+};
+
 }  // namespace
+
+ICoreWebView2NavigationCompletedEventArgs* make_navigation_args(int status) { return new NavigationArgs(status); }
 
 ICoreWebView2WebMessageReceivedEventArgs* make_message_args(std::string source, std::string body) {
     return new MessageArgs(std::move(source), std::move(body));

@@ -11,6 +11,8 @@ ICoreWebView2WebMessageReceivedEventArgs* make_message_args(std::string source, 
 ICoreWebView2NewWindowRequestedEventArgs* make_new_window_args();
 ICoreWebView2WebResourceRequestedEventArgs* make_resource_args(std::string uri);
 ICoreWebView2ProcessFailedEventArgs* make_failure_args(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+// `status` a COREWEBVIEW2_WEB_ERROR_STATUS, or negative for a success.
+ICoreWebView2NavigationCompletedEventArgs* make_navigation_args(int status);
 
 // A response the environment made: status, reason, headers and the body it
 // read from the program's stream, as one log text.

@@ -10,6 +10,8 @@
 //   new_window <uri>              a new-window request; Handled is logged
 //   window move|minimize|restore  acts on the view's parent window
 //   process_failed render|browser the ProcessFailed event
+//   navigation_completed ok|<n>   NavigationCompleted, a success or web error status n
+//   waitn <count> <text>          <count> logged lines containing text, within 10 s
 //   wait <text>                   a logged line containing text, within 10 s
 //   absent <text>                 no logged line contains text
 //   close                         asks the parent window to close
@@ -84,11 +86,13 @@ std::string replace_key(std::string text) {
     return text;
 }
 
-bool seen(const std::string& text) {
+size_t seen_count(const std::string& text) {
+    size_t n = 0;
     for (const std::string& line : logged())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
+        if (line.find(text) != std::string::npos) ++n;
+    return n;
 }
+bool seen(const std::string& text) { return seen_count(text) > 0; }
 
 void run_step(size_t index, std::chrono::steady_clock::time_point started);
 
@@ -100,12 +104,19 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
     const auto& steps = scenario().steps;
     if (index >= steps.size()) return;
     const Step& step = steps[index];
-    if (step.verb == "wait") {
-        if (seen(step.rest)) {
+    if (step.verb == "wait" || step.verb == "waitn") {
+        size_t wanted = 1;
+        std::string text = step.rest;
+        if (step.verb == "waitn") {
+            const size_t space = text.find(' ');
+            wanted = std::stoul(text.substr(0, space));
+            text = text.substr(space + 1);
+        }
+        if (seen_count(text) >= wanted) {
             log("scenario: seen " + step.rest);
             next(index + 1);
         } else if (std::chrono::steady_clock::now() - started > kWaitLimit) {
-            violation("expected a call containing '" + step.rest + "' within 10 s; last call: " +
+            violation("expected a call containing '" + text + "' within 10 s; last call: " +
                       (logged().empty() ? "(none)" : logged().back()));
         } else {
             post([index, started] { run_step(index, started); }, 50);
@@ -127,6 +138,8 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
         fire_request(step.rest);
     } else if (step.verb == "new_window") {
         fire_new_window(step.rest);
+    } else if (step.verb == "navigation_completed") {
+        fire_navigation_completed(step.rest == "ok" ? -1 : std::stoi(step.rest));
     } else if (step.verb == "process_failed") {
         fire_process_failed(step.rest == "browser" ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
                                                    : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);

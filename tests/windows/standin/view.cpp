@@ -98,8 +98,28 @@ public:
         *settings = settings_.get();
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+        if (uri == nullptr) violation("webview.get_Source with a null out-pointer");
+        if (HRESULT hr = check("get_Source"); FAILED(hr)) return hr;
+        *uri = co_task_string(source_);
+        return S_OK;
+    }
+    // Logs the page's title and whether it says it retries by itself.
+    HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
+        if (html == nullptr) violation("webview.NavigateToString with a null string");
+        const std::string text = narrow(html);
+        const size_t open = text.find("<title>"), close = text.find("</title>");
+        const std::string title = open != std::string::npos && close > open ? text.substr(open + 7, close - open - 7) : "";
+        const bool retries = text.find("tries again") != std::string::npos;
+        return check("NavigateToString", title + (retries ? " retry=yes" : " retry=no"));
+    }
+    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h,
+                                                      EventRegistrationToken* token) override {
+        return add("add_NavigationCompleted", navigations_, h, token);
+    }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
         if (HRESULT hr = check("Navigate", show(uri)); FAILED(hr)) return hr;
+        source_ = uri;
         if (scripts_pending_ > 0)
             log("note: Navigate while " + std::to_string(scripts_pending_) + " scripts are not yet confirmed");
         if (surface != nullptr) surface->text(L"WebView2 stand-in runtime - Navigate: " + std::wstring(uri));
@@ -166,6 +186,7 @@ public:
         new_windows_.clear();
         resources_.clear();
         failures_.clear();
+        navigations_.clear();
         settings_.reset();
     }
 
@@ -179,10 +200,9 @@ public:
     void fire_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) { fire(new_windows_, args); }
     void fire_request(ICoreWebView2WebResourceRequestedEventArgs* args) { fire(resources_, args); }
     void fire_failure(ICoreWebView2ProcessFailedEventArgs* args) { fire(failures_, args); }
+    void fire_navigation(ICoreWebView2NavigationCompletedEventArgs* args) { fire(navigations_, args); }
     size_t resource_handlers() const { return resources_.size(); }
 
-    STANDIN_FORBID(unused_get_Source)
-    STANDIN_FORBID(unused_NavigateToString)
     STANDIN_FORBID(unused_add_NavigationStarting)
     STANDIN_FORBID(unused_remove_NavigationStarting)
     STANDIN_FORBID(unused_add_ContentLoading)
@@ -191,7 +211,6 @@ public:
     STANDIN_FORBID(unused_remove_SourceChanged)
     STANDIN_FORBID(unused_add_HistoryChanged)
     STANDIN_FORBID(unused_remove_HistoryChanged)
-    STANDIN_FORBID(unused_add_NavigationCompleted)
     STANDIN_FORBID(unused_remove_NavigationCompleted)
     STANDIN_FORBID(unused_add_FrameNavigationStarting)
     STANDIN_FORBID(unused_remove_FrameNavigationStarting)
@@ -317,6 +336,8 @@ private:
     std::vector<Held<ICoreWebView2NewWindowRequestedEventHandler>> new_windows_;
     std::vector<Held<ICoreWebView2WebResourceRequestedEventHandler>> resources_;
     std::vector<Held<ICoreWebView2ProcessFailedEventHandler>> failures_;
+    std::vector<Held<ICoreWebView2NavigationCompletedEventHandler>> navigations_;
+    std::wstring source_ = L"about:blank";
     int scripts_ = 0;
     int scripts_pending_ = 0;
     int64_t tokens_ = 0;
@@ -506,6 +527,10 @@ void fire_process_failed(int kind) {
     // The browser process takes the view with it; a renderer is replaced.
     if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) view.browser_gone = true;
     view.fire_failure(make_failure_args(static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind)));
+}
+
+void fire_navigation_completed(int status) {
+    live_view("a completed navigation").fire_navigation(make_navigation_args(status));
 }
 
 ICoreWebView2Environment* make_environment() { return new Environment(); }
