@@ -98,6 +98,7 @@ TEST(WebView2Vtable, EveryUsedMethodSitsAtItsIdlSlot) {
         {"ICoreWebView2::AddWebResourceRequestedFilter", slot(&ICoreWebView2::AddWebResourceRequestedFilter), 57},
         {"ICoreWebView2::add_ProcessFailed", slot(&ICoreWebView2::add_ProcessFailed), 25},
         {"ICoreWebView2::get_Source", slot(&ICoreWebView2::get_Source), 4},
+        {"ICoreWebView2::OpenDevToolsWindow", slot(&ICoreWebView2::OpenDevToolsWindow), 51},
         {"ICoreWebView2::NavigateToString", slot(&ICoreWebView2::NavigateToString), 6},
         {"ICoreWebView2::add_NavigationCompleted", slot(&ICoreWebView2::add_NavigationCompleted), 15},
         {"ICoreWebView2NavigationCompletedEventArgs::get_IsSuccess",

@@ -127,6 +127,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Reload() override { return check("Reload"); }
+    HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override { return check("OpenDevToolsWindow"); }
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
         std::string text = show(script);
@@ -239,7 +240,6 @@ public:
     STANDIN_FORBID(unused_get_DocumentTitle)
     STANDIN_FORBID(unused_AddHostObjectToScript)
     STANDIN_FORBID(unused_RemoveHostObjectFromScript)
-    STANDIN_FORBID(unused_OpenDevToolsWindow)
     STANDIN_FORBID(unused_add_ContainsFullScreenElementChanged)
     STANDIN_FORBID(unused_remove_ContainsFullScreenElementChanged)
     STANDIN_FORBID(unused_get_ContainsFullScreenElement)

@@ -137,15 +137,17 @@ Window* Backend::find(HWND hwnd) const {
     return nullptr;
 }
 
+Window* Backend::find(std::string_view label) const {
+    for (const auto& w : windows_)
+        if (w->label == label) return w.get();
+    return nullptr;
+}
+
 void Backend::evaluate(std::string_view label, std::string script,
                        std::function<void(Result<std::string>)> done) {
-    for (const auto& w : windows_) {
-        if (w->label != label) continue;
-        if (!w->view) break;
-        w->view->evaluate(std::move(script), std::move(done));
-        return;
-    }
-    done(fail("no window labelled " + std::string(label)));
+    Window* window = find(label);
+    if (window == nullptr || !window->view) return done(fail("no window labelled " + std::string(label)));
+    window->view->evaluate(std::move(script), std::move(done));
 }
 
 }  // namespace win32

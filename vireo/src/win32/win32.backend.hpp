@@ -33,6 +33,8 @@ public:
     virtual void moved() = 0;
     // App::evaluate for this view.
     virtual void evaluate(std::string script, std::function<void(Result<std::string>)> done) = 0;
+    // Opens the engine's development tools.
+    virtual Result<void> open_devtools() = 0;
 };
 
 struct Window {
@@ -43,9 +45,9 @@ struct Window {
     std::unique_ptr<WebView> view;
 };
 
-class Backend final : public App {
+class Backend final : public App, public WindowSystem {
 public:
-    explicit Backend(Shell& shell) : shell_(shell) {}
+    explicit Backend(Shell& shell) : shell_(shell) { shell_.windows.system = this; }
 
     Result<void> run();
     void evaluate(std::string_view label, std::string script,
@@ -54,6 +56,16 @@ public:
 
     Shell& shell() noexcept { return shell_; }
     Window* find(HWND hwnd) const;
+    Window* find(std::string_view label) const;
+
+    // WindowSystem (win32.windows.cpp).
+    std::vector<std::string> window_labels() const override;
+    std::optional<WindowFacts> window_facts(std::string_view label) const override;
+    std::vector<MonitorFacts> monitors() const override;
+    std::optional<std::pair<int64_t, int64_t>> cursor_position() const override;
+    Result<void> toggle_maximize(std::string_view label) override;
+    std::optional<PixelRect> webview_bounds(std::string_view label) const override;
+    Result<void> toggle_devtools(std::string_view label) override;
 
     // Runs `fn` as an event handler: a fatal failure inside it ends the
     // message loop and is rethrown from run(), so it unwinds to the process

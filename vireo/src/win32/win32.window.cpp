@@ -48,6 +48,18 @@ void paint_background(HWND hwnd, HDC dc, const WindowConfig& c) {
     DeleteObject(brush);
 }
 
+// The window's own events, to its label on the event bus (physical pixels,
+// the client area's size and its origin on the screen).
+void emit_to(Backend& backend, const Window& window, const char* event, const Json& payload) {
+    backend.events().emit_to(window.label, event, payload);
+}
+
+Json client_size(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    return Json{{"width", client.right}, {"height", client.bottom}};
+}
+
 // Handles the messages the shell cares about; everything else, and every
 // message before the backend is attached, goes to DefWindowProcW.
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -71,13 +83,35 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 if (wp != SIZE_MINIMIZED) GetClientRect(hwnd, &client);
                 window->view->resize(client);
             }
+            if (window != nullptr && wp != SIZE_MINIMIZED) emit_to(*backend, *window, "vireo://resize", client_size(hwnd));
             break;
         case WM_MOVE:
         case WM_MOVING:
             if (window != nullptr && window->view) window->view->moved();
+            if (window != nullptr && msg == WM_MOVE && !IsIconic(hwnd)) {
+                POINT origin{0, 0};
+                ClientToScreen(hwnd, &origin);
+                emit_to(*backend, *window, "vireo://move", Json{{"x", origin.x}, {"y", origin.y}});
+            }
             break;
         case WM_SETFOCUS:
             if (window != nullptr && window->view) window->view->focus();
+            if (window != nullptr) emit_to(*backend, *window, "vireo://focus", nullptr);
+            break;
+        case WM_KILLFOCUS:
+            if (window != nullptr) emit_to(*backend, *window, "vireo://blur", nullptr);
+            break;
+        case WM_CLOSE:
+            // A native listener may keep the window open.
+            if (window != nullptr && backend->events().emit_to(window->label, "vireo://close-requested", nullptr))
+                handled = true;
+            break;
+        case WM_SETTINGCHANGE:
+            if (window != nullptr && lp != 0 &&
+                std::wstring_view(reinterpret_cast<const wchar_t*>(lp)) == L"ImmersiveColorSet") {
+                const auto facts = backend->window_facts(window->label);
+                emit_to(*backend, *window, "vireo://theme-changed", facts && facts->dark ? "dark" : "light");
+            }
             break;
         case WM_GETMINMAXINFO:
             if (window != nullptr) {
@@ -90,6 +124,11 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             const RECT* r = reinterpret_cast<const RECT*>(lp);
             SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
+            if (window != nullptr) {
+                Json change = client_size(hwnd);
+                change["scaleFactor"] = static_cast<double>(HIWORD(wp)) / kBaseDpi;
+                emit_to(*backend, *window, "vireo://scale-change", change);
+            }
             handled = true;
             break;
         }

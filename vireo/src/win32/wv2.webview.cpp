@@ -533,6 +533,13 @@ void View::post_reply(const std::string& json) {
 class Wv2View final : public WebView {
 public:
     explicit Wv2View(std::shared_ptr<View> view) : view_(std::move(view)) {}
+
+    Result<void> open_devtools() override {
+        if (!view_->webview) return fail("the view is not ready yet");
+        if (HRESULT hr = view_->webview->OpenDevToolsWindow(); FAILED(hr))
+            return fail("cannot open the development tools: " + os::error_text(static_cast<int>(hr)));
+        return {};
+    }
     ~Wv2View() override {
         view_->closed = true;
         for (auto& [nonce, done] : view_->evaluations) done(fail("the window was closed"));

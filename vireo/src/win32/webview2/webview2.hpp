@@ -203,7 +203,7 @@ struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE unused_get_DocumentTitle() = 0;                       // 48
     virtual HRESULT STDMETHODCALLTYPE unused_AddHostObjectToScript() = 0;                   // 49
     virtual HRESULT STDMETHODCALLTYPE unused_RemoveHostObjectFromScript() = 0;              // 50
-    virtual HRESULT STDMETHODCALLTYPE unused_OpenDevToolsWindow() = 0;                      // 51
+    virtual HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() = 0;                             // 51
     virtual HRESULT STDMETHODCALLTYPE unused_add_ContainsFullScreenElementChanged() = 0;    // 52
     virtual HRESULT STDMETHODCALLTYPE unused_remove_ContainsFullScreenElementChanged() = 0;  // 53
     virtual HRESULT STDMETHODCALLTYPE unused_get_ContainsFullScreenElement() = 0;           // 54
