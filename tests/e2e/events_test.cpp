@@ -107,7 +107,8 @@ TEST_F(Events, AppListenersHearApplicationWideEvents) {
 TEST_F(Events, WindowEventsFollowTheWindowManager) {
     host_->eval(R"(
         window.seen = {};
-        for (const name of ['vireo://resize', 'vireo://move', 'vireo://focus', 'vireo://blur'])
+        for (const name of ['vireo://resize', 'vireo://move', 'vireo://focus', 'vireo://blur',
+                            'vireo://theme-changed'])
           await window.__VIREO_INTERNALS__.listen(name, e => { window.seen[e.event] = e.payload; });
         return 1;
     )");
@@ -132,6 +133,19 @@ TEST_F(Events, WindowEventsFollowTheWindowManager) {
     EXPECT_TRUE(host_->wait_for("'vireo://blur' in window.seen", 10s)) << host_->eval("return window.seen;");
     ASSERT_TRUE(run_capture({"xdotool", "windowactivate", "--sync", xid_}));
     EXPECT_TRUE(host_->wait_for("'vireo://focus' in window.seen", 10s)) << host_->eval("return window.seen;");
+
+    // Maximized by the window manager: the last resize is the size X reports.
+    ASSERT_TRUE(run_capture({"wmctrl", "-i", "-r", xid_, "-b", "add,maximized_vert,maximized_horz"}));
+    EXPECT_TRUE(wait_until([&] {
+        x = geometry(xid_);
+        json resize = host_->eval("return window.seen['vireo://resize'] || null;");
+        return x["width"] > 640 && resize == json{{"width", x["width"]}, {"height", x["height"]}};
+    }, 10s)) << "after maximizing, the last resize event " << host_->eval("return window.seen['vireo://resize'] || null;")
+             << " is not X's size " << x["width"] << "x" << x["height"];
+
+    // The system's dark preference switched at run time.
+    ASSERT_TRUE(host_->request({{"op", "dark"}, {"on", true}}).ok);
+    EXPECT_TRUE(host_->wait_for("window.seen['vireo://theme-changed'] === 'dark'", 10s)) << host_->eval("return window.seen;");
 }
 
 TEST_F(Events, ANativeListenerCanKeepTheWindowOpen) {
