@@ -113,7 +113,7 @@ public:
         *status = static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(status_ < 0 ? 0 : status_);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    HRESULT STDMETHODCALLTYPE get_NavigationId(uint64_t* id) override {
         if (id == nullptr) violation("navigation_completed_args.get_NavigationId with a null out-pointer");
         *id = 1;
         return S_OK;

@@ -357,7 +357,7 @@ struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
     static constexpr GUID iid = {0x30d68b7d, 0x20d9, 0x4752, {0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1}};
     virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) = 0;                             // 3
     virtual HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) = 0;  // 4
-    virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;                             // 5
+    virtual HRESULT STDMETHODCALLTYPE get_NavigationId(uint64_t* id) = 0;                             // 5
 };
 
 struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
