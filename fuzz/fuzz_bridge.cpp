@@ -7,11 +7,13 @@
 // the address from the input). "@@KEY@@" in the JSON stands for the run's key.
 //
 // Properties: a call is either dropped (no answer ever) or answered exactly
-// once with JSON text; `greet` with a string name answers the greeting.
+// once with JSON text; a message that carries the run's key is never dropped;
+// a well-formed `greet` call with a string name answers the greeting.
 #include <memory>
 #include <string>
 
 #include "core/bridge.hpp"
+#include "core/message.hpp"
 #include "core/shell.hpp"
 #include "fuzz_input.hpp"
 #include "lib.hpp"
@@ -62,13 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // No command reachable here runs on the worker pool, so every answer has
     // arrived by now.
     fuzz::check(sink->answers == (accepted ? 1 : 0), "a call was answered other than exactly once, or a dropped call was answered");
+    const auto key = vireo::message_key(json);
+    fuzz::check(!accepted || key.has_value(), "a call without a key was answered");
+    if (key && *key == s.bridge.key()) fuzz::check(accepted, "a call with the run's key was dropped");
     if (!accepted) return 0;
     const auto value = vireo::Json::parse(sink->json, nullptr, false);
     fuzz::check(!value.is_discarded(), "an answer is not JSON");
     if (!sink->ok) fuzz::check(value.is_string() && !value.get_ref<const std::string&>().empty(), "an error answer is not a text");
 
     const auto message = vireo::Json::parse(json, nullptr, false);
-    if (message.is_object() && message.value("cmd", "") == "greet" && !(flags & 1)) {
+    if (vireo::parse_message(json, payload) && message.is_object() && message.value("cmd", "") == "greet" &&
+        !(flags & 1)) {
         const auto name = message.find("payload");
         if (name != message.end() && name->is_object() && name->contains("name") && (*name)["name"].is_string())
             fuzz::check(sink->ok && value == morvela::greet((*name)["name"].get<std::string>()), "greet answered something else");
