@@ -10,6 +10,7 @@
 #include "core/bridge.hpp"
 #include "core/message.hpp"
 #include "core/shell.hpp"
+#include "generated.hpp"
 #include "lib.hpp"
 
 namespace {
@@ -38,7 +39,12 @@ void parse(benchmark::State& state) {
 }
 
 void handle(benchmark::State& state) {
-    vireo::Shell shell(morvela::make_context(), {}, morvela::handle_command, {});
+    const vireo::InvokeHandler greet = [](vireo::Invoke& call) {
+        if (call.command != "greet") return false;
+        morvela::greet_command(call);
+        return true;
+    };
+    vireo::Shell shell(morvela::generated::context(), {}, greet, {});
     const std::string message = greet_message(shell.bridge.key());
     const vireo::CallSite site{"main", "main", "https://app.morvela.example/"};
     auto sink = std::make_shared<Sink>();

@@ -16,14 +16,19 @@
 #include "core/message.hpp"
 #include "core/shell.hpp"
 #include "fuzz_input.hpp"
+#include "generated.hpp"
 #include "lib.hpp"
 
 namespace {
 
 vireo::Shell& shell() {
-    static auto built = std::make_unique<vireo::Shell>(morvela::make_context(),
+    static auto built = std::make_unique<vireo::Shell>(morvela::generated::context(),
                                                        std::vector<std::unique_ptr<vireo::Plugin>>{},
-                                                       morvela::handle_command,
+                                                       [](vireo::Invoke& call) {
+                                                           if (call.command != "greet") return false;
+                                                           morvela::greet_command(call);
+                                                           return true;
+                                                       },
                                                        std::vector<std::function<void(vireo::App&)>>{});
     return *built;
 }

@@ -6,7 +6,7 @@
 // text; "*" matches everything; a text matches "<text>*" and "*<text>".
 #include <string>
 
-#include "core/glob.hpp"
+#include "vireo/glob.hpp"
 #include "fuzz_input.hpp"
 
 namespace {

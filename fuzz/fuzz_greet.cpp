@@ -1,4 +1,4 @@
-// Argument decoding of `greet` (vireo::args through morvela::handle_command)
+// Argument decoding of `greet` (vireo::args through morvela::greet_command)
 // and of the other argument shapes, from a JSON payload or a bytes payload.
 //
 // Input: a flag byte (bit 0: the rest is a bytes payload), then the payload.
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto sink = std::make_shared<fuzz::CountingSink>();
     vireo::Invoke call{"greet", payload, "main", "main", {}, {}, vireo::Reply(sink)};
-    fuzz::check(morvela::handle_command(call), "greet was not handled");
+    morvela::greet_command(call);
     fuzz::check(sink->answers == 1, "greet did not answer exactly once");
     const auto answer = vireo::Json::parse(sink->json, nullptr, false);
     fuzz::check(!answer.is_discarded(), "the answer is not JSON");

@@ -2,7 +2,7 @@
 # Installs the Debian packages morvela needs to build, run and test.
 set -euo pipefail
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config clang-format
     libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
     nlohmann-json3-dev libbrotli-dev libssl-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -10,9 +10,7 @@
 #include "lib.hpp"
 #include "vireo/app.hpp"
 #include "vireo/fatal.hpp"
-#ifdef MORVELA_HAS_OPENER
 #include "vireo/opener.hpp"
-#endif
 
 namespace {
 
@@ -40,12 +38,8 @@ vireo::Context packaged_context() {
 
 int main() {
     try {
-        vireo::Builder builder;
-#ifdef MORVELA_HAS_OPENER
-        builder.plugin(vireo::opener::build());
-#endif
+        vireo::Builder builder = morvela::app_builder();
         if (const char* script = std::getenv("VIREO_BENCH_SCRIPT")) builder.plugin(std::make_unique<BenchScript>(script));
-        builder.invoke_handler(morvela::handle_command);
         vireo::Context context = vireo::build_context(packaged_context);
         if (auto ran = std::move(builder).run(std::move(context)); !ran)
             vireo::fatal("error while running the application: " + ran.error());

@@ -8,6 +8,10 @@
 
 namespace morvela::generated {
 
+// The application context from all of the above: the one call the app makes.
+vireo::Context context();
+
+// Its parts, one generated source each.
 vireo::Config config();
 vireo::PackageInfo package_info();
 vireo::PermissionTable permissions();

@@ -4,9 +4,7 @@
 #include "vireo/app.hpp"
 #include "vireo/args.hpp"
 #include "vireo/fatal.hpp"
-#ifdef MORVELA_HAS_OPENER
 #include "vireo/opener.hpp"
-#endif
 
 namespace morvela {
 
@@ -16,27 +14,22 @@ std::string greet(std::string_view name) {
     return reply;
 }
 
-bool handle_command(vireo::Invoke& call) {
-    if (call.command != "greet") return false;
+void greet_command(vireo::Invoke& call) {
     // A view into the decoded payload: the name is not copied.
     auto name = vireo::args::string(call.payload, "greet", "name");
     if (!name) std::move(call.reply).reject(name.error());
     else std::move(call.reply).resolve(greet(*name));
-    return true;
 }
 
-vireo::Context make_context() {
-    return vireo::Context(generated::config(), generated::package_info(), generated::permissions(),
-                          generated::catalogue(), generated::assets(), generated::default_icon());
+vireo::Builder app_builder() {
+    vireo::Builder builder;
+    builder.plugin(vireo::opener::build());
+    builder.command("greet", greet_command);
+    return builder;
 }
 
 void run() {
-    vireo::Builder builder;
-#ifdef MORVELA_HAS_OPENER
-    builder.plugin(vireo::opener::build());
-#endif
-    builder.invoke_handler(handle_command);
-    run_shell(std::move(builder), vireo::build_context(make_context));
+    run_shell(app_builder(), vireo::build_context(generated::context));
 }
 
 void run_shell(vireo::Builder builder, vireo::Context context) {

@@ -1,4 +1,4 @@
-// morvela's start-up sequence and its command table.
+// morvela's start-up sequence and its commands.
 #pragma once
 
 #include <string>
@@ -19,13 +19,14 @@ void run();
 // normal close.
 void run_shell(vireo::Builder builder, vireo::Context context);
 
-// The command table: handles `greet`, leaves every other call untouched.
-bool handle_command(vireo::Invoke& call);
+// The shell as morvela uses it: the link-opening command group and the
+// application's commands (`greet`).
+vireo::Builder app_builder();
+
+// `greet`: answers with the greeting for its `name` argument.
+void greet_command(vireo::Invoke& call);
 
 // The greeting for `name`.
 std::string greet(std::string_view name);
-
-// Assembles the application context from the build-time data.
-vireo::Context make_context();
 
 }  // namespace morvela

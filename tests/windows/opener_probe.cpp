@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "opener/platform.hpp"
-#include "win32/win32.text.hpp"
+#include "os/windows/text.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "win32/win32.text.hpp"
+#include "os/windows/text.hpp"
 
 namespace {
 

@@ -45,6 +45,9 @@
 //
 // Every occurrence of "${APP_URL}" in a string is replaced by the --app-url
 // value (normalised), which must be an absolute https URL with path "/".
+//
+// A key no backend implements is accepted, but setting it prints a warning
+// on stderr (see unimplemented.hpp); the output is written all the same.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -55,6 +58,7 @@
 
 #include "document.hpp"
 #include "emit.hpp"
+#include "unimplemented.hpp"
 
 namespace {
 
@@ -109,6 +113,8 @@ int main(int argc, char** argv) {
         std::cerr << "vireo-gen-config: " << input.string() << ": " << doc.error() << "\n";
         return 1;
     }
+    for (const auto& warning : gen_config::unimplemented_warnings(doc->config, input.filename().string()))
+        std::cerr << warning << "\n";
     const std::string source = gen_config::emit_cpp(*doc, ns, input.filename().string());
 
     // Write beside the target and rename, so an interrupted run leaves no

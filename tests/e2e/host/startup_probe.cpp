@@ -44,20 +44,20 @@ int main(int argc, char** argv) {
             vireo::Context context = vireo::build_context([] {
                 std::printf("stack=%zu name=%s\n", vireo::os::current_thread_stack_size(),
                             vireo::os::current_thread_name().c_str());
-                return morvela::make_context();
+                return morvela::generated::context();
             });
             std::printf("main=%s\n", vireo::os::current_thread_name().c_str());
         } else if (mode == "fail-context") {
             (void)vireo::build_context([]() -> vireo::Context { vireo::fatal("the context builder failed on purpose"); });
         } else if (mode == "fail-thread") {
             // No system can map a stack this large.
-            (void)vireo::build_context([] { return morvela::make_context(); }, size_t{1} << 62);
+            (void)vireo::build_context([] { return morvela::generated::context(); }, size_t{1} << 62);
         } else if (mode == "throw-context") {
             (void)vireo::build_context([]() -> vireo::Context { throw 42; });
         } else if (mode == "throw-setup" || mode == "throw-scripts") {
             vireo::Builder builder;
             builder.plugin(std::make_unique<FailingExtension>(mode == "throw-setup"));
-            morvela::run_shell(std::move(builder), vireo::build_context(morvela::make_context));
+            morvela::run_shell(std::move(builder), vireo::build_context(morvela::generated::context));
         }
     } catch (const vireo::FatalError&) {
         return vireo::kFatalExitStatus;

@@ -25,9 +25,7 @@
 #include "lib.hpp"
 #include "vireo/app.hpp"
 #include "vireo/fatal.hpp"
-#ifdef MORVELA_HAS_OPENER
 #include "vireo/opener.hpp"
-#endif
 
 namespace {
 
@@ -138,13 +136,10 @@ void start_control(vireo::App& app) {
 int main(int argc, char** argv) {
     std::string windows_json = argc > 1 ? argv[1] : "[{}]";
     try {
-        vireo::Builder builder;
-#ifdef MORVELA_HAS_OPENER
-        builder.plugin(vireo::opener::build());
-#endif
+        vireo::Builder builder = morvela::app_builder();
         builder.plugin(std::make_unique<RawChannel>());
         builder.plugin(std::make_unique<SlowCommand>());
-        builder.invoke_handler(morvela::handle_command).setup(start_control);
+        builder.setup(start_control);
         vireo::Context context = vireo::build_context([&] {
             vireo::Config config = morvela::generated::config();
             config.app.windows.clear();

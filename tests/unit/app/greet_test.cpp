@@ -1,7 +1,7 @@
-// The `greet` command through the command table, as a page would call it.
+// The `greet` command, as a page would call it.
 #include <gtest/gtest.h>
 
-#include "../reply_sink.hpp"
+#include "support/reply_sink.hpp"
 #include "lib.hpp"
 
 namespace {
@@ -54,23 +54,10 @@ TEST(Greet, RepliesAndErrorsExactly) {
     for (const GreetCase& c : cases) {
         auto sink = std::make_shared<RecordingSink>();
         vireo::Invoke call{"greet", c.payload, "main", "main", {}, {}, vireo::Reply(sink)};
-        EXPECT_TRUE(morvela::handle_command(call)) << c.name;
+        morvela::greet_command(call);
         ASSERT_EQ(sink->answers.size(), 1u) << c.name;
         EXPECT_EQ(sink->answers[0].ok, c.ok) << c.name;
         EXPECT_EQ(sink->answers[0].value, Json(c.text)) << c.name;
-    }
-}
-
-TEST(Greet, OtherNamesAreNotHandledAndNotTouched) {
-    for (const char* name : {"Greet", "greet ", " greet", "gree", "greetx", "", "plugin:greet"}) {
-        auto sink = std::make_shared<RecordingSink>();
-        {
-            vireo::Invoke call{name, Json{{"name", "Ada"}}, "main", "main", {}, {}, vireo::Reply(sink)};
-            EXPECT_FALSE(morvela::handle_command(call)) << name;
-            EXPECT_TRUE(call.reply) << "the reply channel of " << name << " was used";
-            std::move(call.reply).reject("unhandled");
-        }
-        EXPECT_EQ(sink->answers.size(), 1u);
     }
 }
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "webview2/webview2.hpp"
+#include "win32/webview2/declarations.hpp"
 
 namespace standin {
 

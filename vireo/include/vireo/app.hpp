@@ -18,7 +18,11 @@
 
 namespace vireo {
 
+// Takes an application call it knows (and answers it once), or returns false
+// and leaves it untouched.
 using InvokeHandler = std::function<bool(Invoke&)>;
+// Answers one call of a command registered by name, exactly once.
+using CommandHandler = std::function<void(Invoke&)>;
 
 // The running shell. Every method is called on the main thread.
 class App {
@@ -33,6 +37,8 @@ public:
     virtual Events& events() = 0;
 };
 
+class AppCommands;
+
 class Builder {
 public:
     // The shell's defaults: no extension, a command handler that handles nothing.
@@ -42,7 +48,12 @@ public:
     ~Builder();
 
     Builder& plugin(std::unique_ptr<Plugin> plugin);
-    // Replaces the command handler; the previous one is released.
+    // Registers the application command `name` (an ungated, non-`plugin:`
+    // command): its calls reach `handler`. A name registered again keeps the
+    // later handler.
+    Builder& command(std::string name, CommandHandler handler);
+    // Application calls that name no registered command go to `handler`
+    // (replacing the previous one); by default they are refused as unknown.
     Builder& invoke_handler(InvokeHandler handler);
     // Runs when the configured windows exist (the program itself adds none;
     // test hosts use it).
@@ -62,7 +73,7 @@ private:
     Result<std::unique_ptr<struct Shell>> build(Context context) &&;
 
     std::vector<std::unique_ptr<Plugin>> plugins_;
-    InvokeHandler handler_;
+    std::unique_ptr<AppCommands> commands_;
     std::vector<std::function<void(App&)>> setup_;
 };
 

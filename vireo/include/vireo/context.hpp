@@ -30,7 +30,6 @@ public:
     const Config& config() const noexcept { return config_; }
     const PackageInfo& package() const noexcept { return package_; }
     const PermissionTable& permissions() const noexcept { return permissions_; }
-    PermissionTable& permissions() noexcept { return permissions_; }
     const Catalogue& catalogue() const noexcept { return catalogue_; }
     const AssetTable& assets() const noexcept { return assets_; }
     const std::optional<Icon>& default_icon() const noexcept { return default_icon_; }

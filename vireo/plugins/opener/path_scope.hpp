@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/glob.hpp"
+#include "vireo/glob.hpp"
 #include "vireo/result.hpp"
 
 namespace vireo::opener {

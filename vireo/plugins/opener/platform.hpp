@@ -1,6 +1,6 @@
 // The platform seam of the link-opening extension: how a target is opened
 // and how files are shown in their folders. One implementation per platform
-// (linux.opener.cpp; a Windows one beside it).
+// (linux/opener.cpp, win32/opener.cpp).
 #pragma once
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "core/os.hpp"
+#include "vireo/system.hpp"
 
 namespace vireo::opener {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/glob.hpp"
+#include "vireo/glob.hpp"
 #include "opener/path_scope.hpp"
 #include "vireo/invoke.hpp"
 #include "vireo/permissions.hpp"

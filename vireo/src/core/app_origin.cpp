@@ -54,4 +54,11 @@ std::string to_web_form(std::string_view url, bool use_https) {
     return web_prefix(use_https) + std::string(url.substr(prefix.size()));
 }
 
+std::string window_address(const WindowUrl& url) {
+    if (url.kind != WindowUrl::Kind::App) return url.text;
+    std::string_view path = url.text;
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    return std::string(kAppScheme) + "://localhost/" + std::string(path);
+}
+
 }  // namespace vireo

@@ -25,6 +25,10 @@ std::string window_origin(std::string_view address, bool windows_form, bool use_
 // The same from a window description.
 std::string window_origin(const WindowConfig& window, bool windows_form);
 
+// The address a view loads for a window's `url`: app-local paths under
+// "vireo://localhost/", anything else as written.
+std::string window_address(const WindowUrl& url);
+
 // True when the engine's request is for the app-local scheme in its Windows
 // form: the URL begins with "http://" ("https://" with use_https), the
 // scheme's name and a dot.

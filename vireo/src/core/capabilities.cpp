@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/glob.hpp"
+#include "vireo/glob.hpp"
 #include "vireo/names.hpp"
 
 namespace vireo {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/glob.hpp"
+#include "vireo/glob.hpp"
 #include "vireo/names.hpp"
 
 namespace vireo {

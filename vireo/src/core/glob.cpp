@@ -1,4 +1,4 @@
-#include "core/glob.hpp"
+#include "vireo/glob.hpp"
 
 #include <cstddef>
 

@@ -1,5 +1,6 @@
 // The few operating-system services the portable core needs. One
-// implementation per platform: src/gtk/linux.os.cpp, src/win32/win32.os.cpp.
+// implementation per platform: src/os/linux/, src/os/windows/. Error texts
+// are declared with the helpers command groups may use (vireo/system.hpp).
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "vireo/result.hpp"
+#include "vireo/system.hpp"
 
 namespace vireo::os {
 
@@ -34,9 +36,6 @@ size_t current_thread_stack_size();
 
 // Bytes from the system's cryptographic generator. Failure is fatal.
 std::array<uint8_t, 16> random_16();
-
-// "<description> (os error <code>)" for a system error code.
-std::string error_text(int code);
 
 // Writes the calling thread's call stack to stderr, when the environment asks
 // for it (VIREO_BACKTRACE=1).

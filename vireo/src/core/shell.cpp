@@ -1,5 +1,7 @@
 #include "shell.hpp"
 
+#include "app_commands.hpp"
+
 #include "app_group.hpp"
 #include "event_group.hpp"
 #include "image_group.hpp"
@@ -50,7 +52,7 @@ Shell::Shell(Context ctx, std::vector<std::unique_ptr<Plugin>> extensions, Invok
              std::vector<std::function<void(App&)>> hooks)
     : context(std::move(ctx)),
       plugins(with_core_groups(std::move(extensions), events, windows, resources)),
-      gate(std::move(context.permissions())),
+      gate(context.permissions()),  // a copy: the context keeps its own table whole
       bridge(make_key(), context, gate, plugins, std::move(handler), pool),
       setup(std::move(hooks)) {
     std::vector<Script> early;
@@ -64,7 +66,7 @@ Shell::Shell(Context ctx, std::vector<std::unique_ptr<Plugin>> extensions, Invok
     for (auto& script : late) scripts.push_back(std::move(script));
 }
 
-Builder::Builder() : handler_([](Invoke&) { return false; }) {}
+Builder::Builder() : commands_(std::make_unique<AppCommands>()) {}
 Builder::Builder(Builder&&) noexcept = default;
 Builder& Builder::operator=(Builder&&) noexcept = default;
 Builder::~Builder() = default;
@@ -74,8 +76,13 @@ Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
     return *this;
 }
 
+Builder& Builder::command(std::string name, CommandHandler handler) {
+    commands_->add(std::move(name), std::move(handler));
+    return *this;
+}
+
 Builder& Builder::invoke_handler(InvokeHandler handler) {
-    handler_ = std::move(handler);
+    commands_->set_fallback(std::move(handler));
     return *this;
 }
 
@@ -86,8 +93,9 @@ Builder& Builder::setup(std::function<void(App&)> hook) {
 
 Result<std::unique_ptr<Shell>> Builder::build(Context context) && {
     try {
-        return std::make_unique<Shell>(std::move(context), std::move(plugins_), std::move(handler_),
-                                       std::move(setup_));
+        std::shared_ptr<const AppCommands> commands = std::move(commands_);
+        InvokeHandler handler = [commands](Invoke& call) { return commands->handle(call); };
+        return std::make_unique<Shell>(std::move(context), std::move(plugins_), std::move(handler), std::move(setup_));
     } catch (const FatalError&) {
         throw;  // already reported; unwinds to the process entry
     } catch (const std::exception& e) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <span>
 
+#include "../messages.hpp"
+
 namespace {
 
 constexpr const char* kChannel = "__vireo_channel";
@@ -107,7 +109,7 @@ void on_call(GPtrArray* args, Channel* channel) {
     if (page != nullptr && frame != nullptr) {
         GVariant* params = call_parameters(webkit_frame_get_uri(frame), json, bytes);
         auto* pending = new PendingCall{static_cast<JSCValue*>(g_object_ref(callback))};
-        webkit_web_page_send_message_to_view(page, webkit_user_message_new("vireo.invoke", params), nullptr,
+        webkit_web_page_send_message_to_view(page, webkit_user_message_new(vireo::gtk::kInvokeMessage, params), nullptr,
                                              on_reply, pending);
     }
     if (frame != nullptr) g_object_unref(frame);

@@ -1,0 +1,9 @@
+#include "generated.hpp"
+
+namespace morvela::generated {
+
+vireo::Context context() {
+    return vireo::Context(config(), package_info(), permissions(), catalogue(), assets(), default_icon());
+}
+
+}  // namespace morvela::generated

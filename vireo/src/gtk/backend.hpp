@@ -1,0 +1,74 @@
+// The GTK backend: the Host hooks over GTK's main loop and WebKitGTK views;
+// one per process, alive until the process ends.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../core/host.hpp"
+#include "ptr.hpp"
+
+namespace vireo::gtk {
+
+struct Window final : HostWindow {
+    // What GDK and the window manager report (window_system.cpp).
+    WindowFacts facts() const override;
+    PixelRect webview_bounds() const override;
+    Result<void> toggle_maximize() override;
+    Result<void> toggle_devtools() override;
+
+    GtkWidget* window = nullptr;    // owned by GTK's toplevel list until destroyed
+    WebKitWebView* view = nullptr;  // child of window
+    std::string origin;             // Access-Control-Allow-Origin for packaged files
+};
+
+class Backend final : public Host {
+public:
+    explicit Backend(Shell& shell) : Host(shell) {}
+
+    void post(std::function<void()> fn) override;
+    const Window* find(WebKitWebView* view) const;
+    const Window* find(std::string_view label) const { return static_cast<const Window*>(find_window(label)); }
+
+    // The display's side of WindowSystem (window_system.cpp).
+    std::vector<MonitorFacts> monitors() const override;
+    std::optional<std::pair<int64_t, int64_t>> cursor_position() const override;
+
+private:
+    // Host hooks (app.cpp).
+    void run_loop() override;
+    void quit_loop() override;
+    Result<void> open_window(const WindowConfig& config) override;
+    void evaluate_in(HostWindow& window, std::string script,
+                     std::function<void(Result<std::string>)> done) override;
+    void release_engine() override { contexts_.clear(); }
+
+    Result<WebKitWebContext*> web_context_for(const WindowConfig& config);
+
+    std::map<std::string, ObjectPtr<WebKitWebContext>> contexts_;  // by data folder
+};
+
+// window.cpp: a toplevel from its description.
+GtkWidget* create_window(const WindowConfig& config, const std::optional<Icon>& icon);
+// context.cpp: a web context keeping its profile in `data_dir` (empty:
+// ephemeral), with the app-local scheme and the web-process extension.
+Result<ObjectPtr<WebKitWebContext>> create_web_context(Backend& backend, const std::string& data_dir,
+                                                       const WindowConfig& config);
+// webview.cpp: the browser view of one window.
+WebKitWebView* create_webview(Backend& backend, WebKitWebContext* context, const WindowConfig& config);
+// events.cpp: the window's own events (resize, move, focus, close
+// requested, scale, theme) go to the event bus under its label.
+void emit_window_events(Backend& backend, GtkWidget* window, std::string_view label);
+// recovery.cpp: the view shows the shell's own page for an address that
+// cannot be reached (retrying it) and reloads after its web process died.
+void watch_failures(WebKitWebView* view, std::string_view window, std::string_view product);
+// scheme.cpp: answers app-local requests from the asset table.
+void register_app_scheme(Backend& backend, WebKitWebContext* context);
+
+}  // namespace vireo::gtk

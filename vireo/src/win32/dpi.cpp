@@ -1,0 +1,47 @@
+#include "dpi.hpp"
+
+#include <cmath>
+
+namespace vireo::win32 {
+namespace {
+
+template <class Fn>
+Fn user32_function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    FARPROC proc = user32 != nullptr ? GetProcAddress(user32, name) : nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+}
+
+}  // namespace
+
+void enable_per_monitor_dpi() {
+    // https://learn.microsoft.com/windows/win32/hidpi/setting-the-default-dpi-awareness-for-a-process
+    using Fn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    static const auto set_context = user32_function<Fn>("SetProcessDpiAwarenessContext");
+    if (set_context != nullptr) set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+}
+
+UINT dpi_for_window(HWND hwnd) {
+    using Fn = UINT(WINAPI*)(HWND);
+    static const auto get_dpi = user32_function<Fn>("GetDpiForWindow");
+    if (get_dpi != nullptr) {
+        if (UINT dpi = get_dpi(hwnd); dpi != 0) return dpi;
+    }
+    HDC screen = GetDC(nullptr);
+    int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : kBaseDpi;
+}
+
+int scale(double logical, UINT dpi) { return static_cast<int>(std::lround(logical * dpi / kBaseDpi)); }
+
+RECT window_rect_for_client(RECT client, DWORD style, DWORD ex_style, UINT dpi) {
+    using Fn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjust_for_dpi = user32_function<Fn>("AdjustWindowRectExForDpi");
+    RECT rect = client;
+    if (adjust_for_dpi != nullptr) adjust_for_dpi(&rect, style, FALSE, ex_style, dpi);
+    else AdjustWindowRectEx(&rect, style, FALSE, ex_style);
+    return rect;
+}
+
+}  // namespace vireo::win32
