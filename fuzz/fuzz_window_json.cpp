@@ -7,7 +7,8 @@
 
 #include "fuzz_input.hpp"
 #include "vireo/config.hpp"
-#include "vireo/json_reader.hpp"
+#include "buildtime/json_reader.hpp"
+#include "buildtime/window_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

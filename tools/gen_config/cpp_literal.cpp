@@ -1,11 +1,11 @@
 #include "cpp_literal.hpp"
 
-#include "vireo/codegen.hpp"
+#include "buildtime/codegen.hpp"
 
 #include <charconv>
 #include <system_error>
 
-namespace gen_config {
+namespace vireo::buildtime {
 
 std::string string_literal(std::string_view text) { return vireo::codegen::string_literal(text); }
 
@@ -34,4 +34,4 @@ std::string string_vector(const std::vector<std::string>& texts) {
     return out + "}";
 }
 
-}  // namespace gen_config
+}  // namespace vireo::buildtime

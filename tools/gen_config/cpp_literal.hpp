@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace gen_config {
+namespace vireo::buildtime {
 
 // A narrow string literal holding exactly `text` (any bytes).
 std::string string_literal(std::string_view text);
@@ -20,4 +20,4 @@ std::string optional_string(const std::optional<std::string>& text);
 std::string string_vector(const std::vector<std::string>& texts);
 inline std::string bool_literal(bool value) { return value ? "true" : "false"; }
 
-}  // namespace gen_config
+}  // namespace vireo::buildtime

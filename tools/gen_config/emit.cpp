@@ -7,7 +7,7 @@
 
 #include "cpp_literal.hpp"
 
-namespace gen_config {
+namespace vireo::buildtime {
 namespace {
 
 using vireo::WindowConfig;
@@ -290,4 +290,4 @@ std::string emit_cpp(const Document& doc, std::string_view ns, std::string_view 
     return out;
 }
 
-}  // namespace gen_config
+}  // namespace vireo::buildtime

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "document.hpp"
+#include "buildtime/config_document.hpp"
 
-namespace gen_config {
+namespace vireo::buildtime {
 
 // `ns` is the namespace of the generated `config()` and `package_info()`;
 // `source` names the document in the file's header comment.
 std::string emit_cpp(const Document& doc, std::string_view ns, std::string_view source);
 
-}  // namespace gen_config
+}  // namespace vireo::buildtime

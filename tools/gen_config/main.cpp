@@ -2,7 +2,7 @@
 // C++ source that rebuilds the configuration record and the package
 // information at start-up, so nothing is read from disk at run time.
 //
-//   vireo-gen-config --namespace NS [--app-url URL] <document.json> <out.cpp>
+//   vireo-gen-config --namespace NS [--app-url URL] [--version V] <document.json> <out.cpp>
 //
 // The output defines `vireo::Config NS::config()` and
 // `vireo::PackageInfo NS::package_info()`.
@@ -44,10 +44,13 @@
 //   }
 //
 // Every occurrence of "${APP_URL}" in a string is replaced by the --app-url
-// value (normalised), which must be an absolute https URL with path "/".
+// value (normalised), which must be an absolute https URL with path "/", and
+// every "${VERSION}" by the --version value (the build passes the project's
+// version, so the project declares the version once).
 //
 // A key no backend implements is accepted, but setting it prints a warning
-// on stderr (see unimplemented.hpp); the output is written all the same.
+// on stderr (see buildtime/unimplemented_keys.hpp); the output is written all
+// the same.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -56,14 +59,14 @@
 #include <string_view>
 #include <vector>
 
-#include "document.hpp"
+#include "buildtime/config_document.hpp"
 #include "emit.hpp"
-#include "unimplemented.hpp"
+#include "buildtime/unimplemented_keys.hpp"
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: vireo-gen-config --namespace NS [--app-url URL] <document.json> <out.cpp>\n";
+    std::cerr << "usage: vireo-gen-config --namespace NS [--app-url URL] [--version V] <document.json> <out.cpp>\n";
     return 2;
 }
 
@@ -86,12 +89,12 @@ bool valid_namespace(std::string_view ns) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string ns, app_url;
+    std::string ns, app_url, version;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if ((arg == "--namespace" || arg == "--app-url") && i + 1 < argc) {
-            (arg == "--namespace" ? ns : app_url) = argv[++i];
+        if ((arg == "--namespace" || arg == "--app-url" || arg == "--version") && i + 1 < argc) {
+            (arg == "--namespace" ? ns : arg == "--app-url" ? app_url : version) = argv[++i];
         } else if (arg.starts_with("--")) {
             return usage();
         } else {
@@ -108,14 +111,14 @@ int main(int argc, char** argv) {
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
-    auto doc = gen_config::read_document(text, app_url);
+    auto doc = vireo::buildtime::read_document(text, {app_url, version});
     if (!doc) {
         std::cerr << "vireo-gen-config: " << input.string() << ": " << doc.error() << "\n";
         return 1;
     }
-    for (const auto& warning : gen_config::unimplemented_warnings(doc->config, input.filename().string()))
+    for (const auto& warning : vireo::buildtime::unimplemented_warnings(doc->config, input.filename().string()))
         std::cerr << warning << "\n";
-    const std::string source = gen_config::emit_cpp(*doc, ns, input.filename().string());
+    const std::string source = vireo::buildtime::emit_cpp(*doc, ns, input.filename().string());
 
     // Write beside the target and rename, so an interrupted run leaves no
     // half-written source that looks up to date.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vireo/asset_pack.hpp"
+#include "buildtime/asset_pack.hpp"
 #include "vireo/assets.hpp"
 
 namespace pack_assets {

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "packed_file.hpp"
-#include "vireo/codegen.hpp"
+#include "buildtime/codegen.hpp"
 
 namespace pack_assets {
 namespace {

@@ -1,6 +1,6 @@
 #include "emit.hpp"
 
-#include "vireo/codegen.hpp"
+#include "buildtime/codegen.hpp"
 
 #include <cstdio>
 #include <sstream>

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "vireo/capabilities.hpp"
+#include "buildtime/capabilities.hpp"
 #include "emit.hpp"
 
 namespace fs = std::filesystem;

@@ -26,6 +26,7 @@
 #include "vireo/app.hpp"
 #include "vireo/fatal.hpp"
 #include "vireo/opener.hpp"
+#include "buildtime/window_reader.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "core/scheme.hpp"
 #include "generated.hpp"
-#include "vireo/asset_pack.hpp"
+#include "buildtime/asset_pack.hpp"
 
 #ifdef MORVELA_TEST_SHA256
 #include <openssl/evp.h>

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "generated.hpp"
+#include "buildtime/window_reader.hpp"
 
 namespace {
 

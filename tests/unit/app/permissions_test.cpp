@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vireo/capabilities.hpp"
+#include "buildtime/capabilities.hpp"
 #include "core/gate.hpp"
 #include "core/origin.hpp"
 #include "generated.hpp"

@@ -9,6 +9,7 @@
 
 #include "vireo/config.hpp"
 #include "vireo/url.hpp"
+#include "buildtime/window_reader.hpp"
 
 namespace vireo {
 namespace {

@@ -129,11 +129,6 @@ struct WindowConfig {
     bool operator==(const WindowConfig&) const = default;
 };
 
-// Reads one window description from JSON text: every key of the description
-// (camelCase, and the hyphenated lower-case aliases), defaults for the rest.
-// A wrong type or value, an unknown key or a key given twice (also through
-// an alias) fails with a message that names the key.
-Result<WindowConfig> window_from_json(std::string_view json);
 
 // A content security policy: one policy text, or directive -> sources.
 using Csp = std::variant<std::string, std::map<std::string, std::vector<std::string>>>;

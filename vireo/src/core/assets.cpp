@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "vireo/asset_pack.hpp"
+#include "vireo/asset_hash.hpp"
 
 namespace vireo {
 namespace {

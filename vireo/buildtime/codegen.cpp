@@ -1,4 +1,4 @@
-#include "vireo/codegen.hpp"
+#include "buildtime/codegen.hpp"
 
 namespace vireo::codegen {
 

@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "gen_config/document.hpp"
-#include "gen_config/unimplemented.hpp"
+#include "buildtime/config_document.hpp"
+#include "buildtime/unimplemented_keys.hpp"
 
-namespace gen_config {
+namespace vireo::buildtime {
 namespace {
 
 constexpr std::string_view kAppUrl = "https://app.example/";
 
 std::vector<std::string> warnings_for(const std::string& json) {
-    auto doc = read_document(json, kAppUrl);
+    auto doc = read_document(json, {kAppUrl, "1.0.0"});
     EXPECT_TRUE(doc) << doc.error();
     return doc ? unimplemented_warnings(doc->config, "test.conf.json") : std::vector<std::string>{};
 }
@@ -62,4 +62,4 @@ TEST(UnimplementedKeys, SetKeysAreNamedByTheirPath) {
 }
 
 }  // namespace
-}  // namespace gen_config
+}  // namespace vireo::buildtime

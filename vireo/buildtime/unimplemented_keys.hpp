@@ -9,11 +9,11 @@
 
 #include "vireo/config.hpp"
 
-namespace gen_config {
+namespace vireo::buildtime {
 
 // One warning line per such key that `config` sets to something other than
 // its default, naming the key by its JSON path ("app.windows[0].shadow"),
 // windows first, then the app keys. `source` names the document.
 std::vector<std::string> unimplemented_warnings(const vireo::Config& config, std::string_view source);
 
-}  // namespace gen_config
+}  // namespace vireo::buildtime

@@ -1,4 +1,4 @@
-#include "vireo/capabilities.hpp"
+#include "buildtime/capabilities.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +21,14 @@ constexpr std::string_view kCorePrefix = "core:";
 
 Error error_in(const JsonSource& src, const std::string& what) { return fail(src.name + ": " + what); }
 
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict, a false positive)
+// about the inlined `"\"" + std::string(s)`.
+std::string in_quotes(std::string_view s) {
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted.append(1, '"').append(s).append(1, '"');
+    return quoted;
+}
 
 Result<Json> parse(const JsonSource& src) {
     try {

@@ -1,4 +1,4 @@
-#include "vireo/capabilities.hpp"
+#include "buildtime/capabilities.hpp"
 
 #include <gtest/gtest.h>
 

@@ -25,8 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "vireo/config.hpp"
-#include "vireo/json_reader.hpp"
+#include "buildtime/window_reader.hpp"
+
+#include "buildtime/json_reader.hpp"
 
 namespace vireo {
 namespace {

@@ -1,4 +1,4 @@
-#include "vireo/asset_pack.hpp"
+#include "buildtime/asset_pack.hpp"
 
 #include <algorithm>
 #include <numeric>

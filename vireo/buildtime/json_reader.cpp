@@ -1,5 +1,5 @@
 // Strict JSON parsing with duplicate-key detection.
-#include "vireo/json_reader.hpp"
+#include "buildtime/json_reader.hpp"
 
 #include <set>
 #include <vector>

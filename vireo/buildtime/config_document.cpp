@@ -1,17 +1,18 @@
 // Reading the configuration document. Every key is checked: an unknown key,
 // a wrong type or an invalid value is an error naming the key's path, so a
 // typo cannot silently fall back to a default.
-#include "document.hpp"
+#include "buildtime/config_document.hpp"
 
 #include <initializer_list>
 #include <optional>
 #include <set>
 #include <vector>
 
-#include "vireo/json_reader.hpp"
+#include "buildtime/json_reader.hpp"
 #include "vireo/url.hpp"
+#include "buildtime/window_reader.hpp"
 
-namespace gen_config {
+namespace vireo::buildtime {
 namespace {
 
 using Json = nlohmann::json;
@@ -90,17 +91,19 @@ private:
     if (!var##_result) return fail(var##_result.error()); \
     auto var = std::move(var##_result).value()
 
-void substitute(Json& value, std::string_view app_url, bool& used) {
+// Replaces `placeholder` with `text` in every string; true if it occurred.
+bool substitute(Json& value, std::string_view placeholder, std::string_view text) {
+    bool used = false;
     if (value.is_string()) {
         auto& s = value.get_ref<std::string&>();
-        for (auto at = s.find(kAppUrlPlaceholder); at != std::string::npos;
-             at = s.find(kAppUrlPlaceholder, at + app_url.size())) {
-            s.replace(at, kAppUrlPlaceholder.size(), app_url);
+        for (auto at = s.find(placeholder); at != std::string::npos; at = s.find(placeholder, at + text.size())) {
+            s.replace(at, placeholder.size(), text);
             used = true;
         }
     } else if (value.is_structured()) {
-        for (auto& item : value) substitute(item, app_url, used);
+        for (auto& item : value) used = substitute(item, placeholder, text) || used;
     }
+    return used;
 }
 
 bool reverse_domain(std::string_view id) {
@@ -292,7 +295,8 @@ Result<Document> read_package(const Object& root, Document doc) {
 
 }  // namespace
 
-Result<Document> read_document(std::string_view json, std::string_view app_url) {
+Result<Document> read_document(std::string_view json, const BuildValues& values) {
+    const std::string_view app_url = values.app_url;
     auto parsed = vireo::parse_json_strict(json);
     if (!parsed) return fail(parsed.error());
     Json root_value = std::move(parsed).value();
@@ -307,10 +311,10 @@ Result<Document> read_document(std::string_view json, std::string_view app_url) 
                         "\"");
         url_text = url->text;
     }
-    bool used = false;
-    substitute(root_value, url_text, used);
-    if (used && url_text.empty())
+    if (substitute(root_value, kAppUrlPlaceholder, url_text) && url_text.empty())
         return fail("the document uses " + std::string(kAppUrlPlaceholder) + " but no --app-url was given");
+    if (substitute(root_value, kVersionPlaceholder, values.version) && values.version.empty())
+        return fail("the document uses " + std::string(kVersionPlaceholder) + " but no --version was given");
 
     if (!root_value.is_object()) return fail("the document must be a JSON object, found " + vireo::describe_json(root_value));
     TRY(root, Object::open(&root_value, "",
@@ -354,4 +358,4 @@ Result<Document> read_document(std::string_view json, std::string_view app_url) 
 
 #undef TRY
 
-}  // namespace gen_config
+}  // namespace vireo::buildtime

@@ -5,11 +5,11 @@
 // Only keys that ask the running program for something are checked. "$schema",
 // "mainBinaryName", "build", "packaging" and "package" describe the build, and
 // "extensions" is read by extensions through vireo::Context::config().
-#include "unimplemented.hpp"
+#include "buildtime/unimplemented_keys.hpp"
 
 #include <variant>
 
-namespace gen_config {
+namespace vireo::buildtime {
 namespace {
 
 using vireo::AppConfig;
@@ -95,4 +95,4 @@ std::vector<std::string> unimplemented_warnings(const vireo::Config& config, std
     return out;
 }
 
-}  // namespace gen_config
+}  // namespace vireo::buildtime
