@@ -23,24 +23,38 @@ cmake --build --preset fuzz
 build=build/fuzz
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-status=0
-for target in "${targets[@]}"; do
-    work=$build/corpus/$target
-    artefacts=$build/artifacts/$target
-    mkdir -p "$work" "$artefacts"
-    log=$build/logs/$target.log
-    mkdir -p "$(dirname "$log")"
-    echo "== $target: ${seconds}s"
-    # One process on one core: the machine is shared. -timeout turns a hang
-    # into a finding.
+# Runs one target; its verdict goes to the log's last line.
+run_target() {
+    local target=$1 work=$build/corpus/$1 artefacts=$build/artifacts/$1 log=$build/logs/$1.log
+    mkdir -p "$work" "$artefacts" "$(dirname "$log")"
+    # -timeout turns a hang into a finding.
     if "$build/fuzz-bin/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artefacts/" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
-        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-        echo "   ok: ${runs:-?} runs"
+        echo "fuzz.sh: ok" >>"$log"
     else
-        status=1
-        echo "   FAILED (log: $log)"
-        grep -E "^(==[0-9]+==ERROR|SUMMARY|fuzz property broken|.*runtime error)" "$log" | head -5 || true
+        echo "fuzz.sh: FAILED" >>"$log"
     fi
+}
+
+# One process per core, two at a time: each target gets its full time.
+status=0
+for ((i = 0; i < ${#targets[@]}; i += 2)); do
+    batch=("${targets[@]:i:2}")
+    for target in "${batch[@]}"; do
+        echo "== $target: ${seconds}s"
+        run_target "$target" &
+    done
+    wait
+    for target in "${batch[@]}"; do
+        log=$build/logs/$target.log
+        if [ "$(tail -n1 "$log")" = "fuzz.sh: ok" ]; then
+            runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+            echo "   $target ok: ${runs:-?} runs"
+        else
+            status=1
+            echo "   $target FAILED (log: $log)"
+            grep -E "^(==[0-9]+==ERROR|SUMMARY|fuzz property broken|.*runtime error)" "$log" | head -5 || true
+        fi
+    done
 done
 exit $status

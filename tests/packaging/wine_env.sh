@@ -1,51 +1,13 @@
-# Sourced by the setup program's test: a quiet 64-bit Wine in a prefix of
-# its own, a private Xvfb display, and waits on what appears on it.
+# Sourced by the setup program's test: the Wine settings and helpers of the
+# Windows tests (tests/windows/wine_lib.sh: quiet 64-bit Wine, a private Xvfb
+# display, a recording browser) on a fresh prefix of this test's own, and
+# waits on what appears on the screen.
 set -euo pipefail
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix
-export WINEARCH=win64
-export WINEDEBUG=-all
-# No desktop menu entries, and no offer to install Mono or Gecko.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-# wine64 called directly (with WINELOADER set) keeps stderr free of the
-# wrapper's notices.
-export WINELOADER=/usr/lib/wine/wine64
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
-
-xvfb_pid=""
-cleanup() {
-    timeout 20 "$WINESERVER" -k >/dev/null 2>&1 || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# A fresh prefix whose crashes end the program instead of opening a dialog.
-make_prefix() {
-    timeout 120 "$WINE" wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
-    timeout 60 "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-        >/dev/null 2>&1 || fail "cannot set ShowCrashDialog"
-    timeout 60 "$WINESERVER" -w || true
-}
-
-# Starts Xvfb on a free display and exports DISPLAY.
-start_display() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
-}
+wine_env_root=$(mktemp -d)
+export VIREO_WINE_PREFIX=$wine_env_root/prefix VIREO_TEST_ARTEFACTS=$wine_env_root/artefacts
+source "$(dirname "${BASH_SOURCE[0]}")/../windows/wine_lib.sh"
+trap 'cleanup; rm -rf "$wine_env_root"' EXIT
 
 # The ids of the visible top-level windows titled exactly $1.
 windows_titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
@@ -86,17 +48,6 @@ press() {
     xdotool windowfocus --sync "$id" 2>/dev/null || true
     xdotool key --clearmodifiers "$2"
     wait_for_still_screen "$before"
-}
-
-# Points Wine's browser at a script that appends its arguments, one a line,
-# to the file $1.
-record_browser() {
-    mkdir -p "$work/bin"
-    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s"\n' "$1" >"$work/bin/recording-browser"
-    chmod +x "$work/bin/recording-browser"
-    export PATH="$work/bin:$PATH"
-    timeout 60 "$WINE" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d recording-browser /f \
-        >/dev/null 2>&1 || fail "cannot register the recording browser"
 }
 
 # Waits up to 20 seconds until file $1 exists and is not empty.

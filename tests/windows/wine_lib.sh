@@ -29,6 +29,16 @@ fail() {
     exit 1
 }
 
+# Makes the prefix afresh; a crash in it ends the program instead of waiting
+# on Wine's crash dialog.
+make_prefix() {
+    rm -rf "$WINEPREFIX"
+    timeout 120 "$WINE" wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
+    timeout 60 "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 \
+        || fail "cannot set ShowCrashDialog"
+    timeout 60 "$WINESERVER" -w || true
+}
+
 # Starts Xvfb on a free display and exports DISPLAY.
 start_display() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
