@@ -22,14 +22,14 @@
 namespace {
 
 vireo::Shell& shell() {
-    static auto built = std::make_unique<vireo::Shell>(morvela::generated::context(),
-                                                       std::vector<std::unique_ptr<vireo::Plugin>>{},
-                                                       [](vireo::Invoke& call) {
-                                                           if (call.command != "greet") return false;
-                                                           morvela::greet_command(call);
-                                                           return true;
-                                                       },
-                                                       std::vector<std::function<void(vireo::App&)>>{});
+    static auto built = std::make_unique<vireo::Shell>(
+        morvela::generated::context(), std::vector<std::unique_ptr<vireo::Plugin>>{},
+        [](vireo::Invoke& call) {
+            if (call.command != "greet") return false;
+            morvela::greet_command(call);
+            return true;
+        },
+        std::vector<std::function<void(vireo::App&)>>{});
     return *built;
 }
 
@@ -68,21 +68,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool accepted = s.bridge.handle(json, payload, site, sink);
     // No command reachable here runs on the worker pool, so every answer has
     // arrived by now.
-    fuzz::check(sink->answers == (accepted ? 1 : 0), "a call was answered other than exactly once, or a dropped call was answered");
+    fuzz::check(sink->answers == (accepted ? 1 : 0),
+                "a call was answered other than exactly once, or a dropped call was answered");
     const auto key = vireo::message_key(json);
     fuzz::check(!accepted || key.has_value(), "a call without a key was answered");
     if (key && *key == s.bridge.key()) fuzz::check(accepted, "a call with the run's key was dropped");
     if (!accepted) return 0;
     const auto value = vireo::Json::parse(sink->json, nullptr, false);
     fuzz::check(!value.is_discarded(), "an answer is not JSON");
-    if (!sink->ok) fuzz::check(value.is_string() && !value.get_ref<const std::string&>().empty(), "an error answer is not a text");
+    if (!sink->ok)
+        fuzz::check(value.is_string() && !value.get_ref<const std::string&>().empty(), "an error answer is not a text");
 
     const auto message = vireo::Json::parse(json, nullptr, false);
     if (vireo::parse_message(json, payload) && message.is_object() && message.value("cmd", "") == "greet" &&
         !(flags & 1)) {
         const auto name = message.find("payload");
         if (name != message.end() && name->is_object() && name->contains("name") && (*name)["name"].is_string())
-            fuzz::check(sink->ok && value == morvela::greet((*name)["name"].get<std::string>()), "greet answered something else");
+            fuzz::check(sink->ok && value == morvela::greet((*name)["name"].get<std::string>()),
+                        "greet answered something else");
     }
     return 0;
 }

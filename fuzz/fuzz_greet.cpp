@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (name != nullptr && name->is_string()) {
         fuzz::check(sink->ok && answer == morvela::greet(name->get_ref<const std::string&>()), "wrong greeting");
     } else {
-        fuzz::check(!sink->ok && starts_with(answer, "invalid args `name` for command `greet`: "), "wrong argument error");
+        fuzz::check(!sink->ok && starts_with(answer, "invalid args `name` for command `greet`: "),
+                    "wrong argument error");
     }
 
     // The other decoders over the same payload.
@@ -54,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto required = vireo::args::string(payload, "cmd", key);
         auto optional = vireo::args::optional_string(payload, "cmd", key);
         auto list = vireo::args::string_list(payload, "cmd", key);
-        if (required) fuzz::check(optional && *optional && **optional == *required, "string and optional_string disagree");
+        if (required)
+            fuzz::check(optional && *optional && **optional == *required, "string and optional_string disagree");
         if (!required) fuzz::check(required.error().starts_with("invalid args `"), "an argument error of another form");
         if (list) {
             const auto& array = object->at(std::string(key));

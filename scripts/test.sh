@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
+./scripts/check-format.sh  # the house layout (.clang-format), before anything is built
 cmake --preset debug -DMORVELA_BUILD_BENCH=ON
 cmake --build --preset debug
 ctest --preset debug

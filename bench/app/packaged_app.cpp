@@ -39,7 +39,8 @@ vireo::Context packaged_context() {
 int main() {
     try {
         vireo::Builder builder = morvela::app_builder();
-        if (const char* script = std::getenv("VIREO_BENCH_SCRIPT")) builder.plugin(std::make_unique<BenchScript>(script));
+        if (const char* script = std::getenv("VIREO_BENCH_SCRIPT"))
+            builder.plugin(std::make_unique<BenchScript>(script));
         vireo::Context context = vireo::build_context(packaged_context);
         if (auto ran = std::move(builder).run(std::move(context)); !ran)
             vireo::fatal("error while running the application: " + ran.error());

@@ -54,9 +54,9 @@ static void serve_file(WebKitURISchemeRequest* request, gpointer dir) {
         g_free(file_path);
         return;
     }
-    gchar* type = g_str_has_suffix(path, ".js")    ? g_strdup("text/javascript")
-                  : g_str_has_suffix(path, ".css") ? g_strdup("text/css")
-                  : g_str_has_suffix(path, ".svg") ? g_strdup("image/svg+xml")
+    gchar* type = g_str_has_suffix(path, ".js")     ? g_strdup("text/javascript")
+                  : g_str_has_suffix(path, ".css")  ? g_strdup("text/css")
+                  : g_str_has_suffix(path, ".svg")  ? g_strdup("image/svg+xml")
                   : g_str_has_suffix(path, ".html") ? g_strdup("text/html")
                                                     : g_content_type_guess(path, (const guchar*)contents, length, NULL);
     GBytes* bytes = g_bytes_new_take(contents, length);

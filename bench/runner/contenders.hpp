@@ -37,7 +37,7 @@ std::string load_reporter(const std::string& origin);
 
 // Contenders for `page`, in a fixed order, the floor first. `profiles` is
 // the folder that holds each contender's data folders.
-std::vector<Contender> contenders(Page page, const Paths& paths, const std::string& origin,
-                                  const std::string& profiles, bool with_pywebview, const BridgeCounts& counts);
+std::vector<Contender> contenders(Page page, const Paths& paths, const std::string& origin, const std::string& profiles,
+                                  bool with_pywebview, const BridgeCounts& counts);
 
 }  // namespace bench

@@ -72,8 +72,9 @@ bool parse(int argc, char** argv, Options& o) {
         }
     }
     if (o.cert.empty() || o.key.empty()) {
-        std::cerr << "usage: vireo_bench --cert FILE --key FILE [--host NAME] [--port N] [--rounds N] [--warmup N] "
-                     "[--quick] [--no-pywebview] [--only NAME]... [--remote-only|--packaged-only] [--sequential N] [--inflight N] [--json FILE]\n";
+        std::cerr
+            << "usage: vireo_bench --cert FILE --key FILE [--host NAME] [--port N] [--rounds N] [--warmup N] "
+               "[--quick] [--no-pywebview] [--only NAME]... [--remote-only|--packaged-only] [--sequential N] [--inflight N] [--json FILE]\n";
         return false;
     }
     return true;
@@ -85,8 +86,8 @@ struct Display {
     std::unique_ptr<e2e::Process> xvfb, wm;
     bool start() {
         if (const char* d = std::getenv("DISPLAY"); d != nullptr && *d != '\0') return true;
-        xvfb = std::make_unique<e2e::Process>(std::vector<std::string>{
-            "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
+        xvfb = std::make_unique<e2e::Process>(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0",
+                                                                       "1920x1080x24", "-nolisten", "tcp", "-noreset"});
         auto number = xvfb->read_line(15s);
         if (!number) return false;
         setenv("DISPLAY", (":" + *number).c_str(), 1);
@@ -111,7 +112,8 @@ bool pywebview_available(const bench::Paths& paths) {
 
 std::vector<bench::Contender> selected(std::vector<bench::Contender> list, const std::vector<std::string>& only) {
     if (only.empty()) return list;
-    std::erase_if(list, [&](const bench::Contender& c) { return std::find(only.begin(), only.end(), c.name) == only.end(); });
+    std::erase_if(list,
+                  [&](const bench::Contender& c) { return std::find(only.begin(), only.end(), c.name) == only.end(); });
     return list;
 }
 
@@ -120,24 +122,24 @@ std::vector<bench::Contender> selected(std::vector<bench::Contender> list, const
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) return 2;
-    bench::Paths paths{VIREO_BENCH_FLOOR, VIREO_BENCH_MORVELA, VIREO_BENCH_MORVELA_PACKAGED, VIREO_BENCH_WEBEXT,
-                       VIREO_BENCH_SCHEME, VIREO_BENCH_BRIDGE, VIREO_BENCH_PYWEBVIEW, VIREO_BENCH_FRONTEND,
-                       VIREO_BENCH_PAGE};
+    bench::Paths paths{VIREO_BENCH_FLOOR,     VIREO_BENCH_MORVELA,  VIREO_BENCH_MORVELA_PACKAGED,
+                       VIREO_BENCH_WEBEXT,    VIREO_BENCH_SCHEME,   VIREO_BENCH_BRIDGE,
+                       VIREO_BENCH_PYWEBVIEW, VIREO_BENCH_FRONTEND, VIREO_BENCH_PAGE};
     // The micro-benchmarks first, on a quiet machine: no display, no engine
     // processes winding down from a contender's run.
     bench::Results results;
     int failures = 0;
     std::string scheme_error;
-    auto scheme =
-        bench::scheme_benchmark(paths.scheme_bench, options.scheme_min_time, options.scheme_repetitions, scheme_error);
+    auto scheme = bench::scheme_benchmark(paths.scheme_bench, options.scheme_min_time, options.scheme_repetitions,
+                                          scheme_error);
     if (scheme) results.scheme = *scheme;
     else {
         std::cerr << "vireo_bench: " << scheme_error << "\n";
         ++failures;
     }
     std::string native_error;
-    results.native_call =
-        bench::bridge_benchmark(paths.bridge_bench, options.scheme_min_time, options.scheme_repetitions, native_error);
+    results.native_call = bench::bridge_benchmark(paths.bridge_bench, options.scheme_min_time,
+                                                  options.scheme_repetitions, native_error);
     if (!results.native_call) {
         std::cerr << "vireo_bench: " << native_error << "\n";
         ++failures;
@@ -166,23 +168,24 @@ int main(int argc, char** argv) {
     results.rounds = options.rounds;
     results.warmup = options.warmup;
     for (bench::Page page : options.pages) {
-        auto list = selected(bench::contenders(page, paths, origin, profiles, with_pywebview, options.counts), options.only);
+        auto list = selected(bench::contenders(page, paths, origin, profiles, with_pywebview, options.counts),
+                             options.only);
         for (const auto& c : list) results.pages[page].order.push_back(c.name);
     }
     const int total = options.warmup + options.rounds;
     for (int round = 0; round < total; ++round) {
         const bool measured = round >= options.warmup;
         for (bench::Page page : options.pages) {
-            auto list =
-                selected(bench::contenders(page, paths, origin, profiles, with_pywebview, options.counts), options.only);
+            auto list = selected(bench::contenders(page, paths, origin, profiles, with_pywebview, options.counts),
+                                 options.only);
             if (list.empty()) continue;
             // Rotate the order each round so no contender always goes first.
             for (size_t i = 0; i < list.size(); ++i) {
                 const auto& contender = list[(i + static_cast<size_t>(round)) % list.size()];
                 bench::Run run = bench::run_contender(*server, contender, page == bench::Page::Remote);
                 std::cerr << (measured ? "" : "(warm-up) ") << (page == bench::Page::Remote ? "remote   " : "packaged ")
-                          << contender.name << ": "
-                          << (run.error.empty() ? bench::brief(run) : "FAILED " + run.error) << "\n";
+                          << contender.name << ": " << (run.error.empty() ? bench::brief(run) : "FAILED " + run.error)
+                          << "\n";
                 if (!run.error.empty()) ++failures;
                 if (measured) results.pages[page].runs[contender.name].push_back(std::move(run));
             }

@@ -81,8 +81,8 @@ namespace {
 
 // Runs a Google Benchmark binary: each benchmark's repetitions by name.
 std::optional<std::map<std::string, std::vector<nlohmann::json>>> google_benchmark(const std::string& binary,
-                                                                                  double min_time, int repetitions,
-                                                                                  std::string& error) {
+                                                                                   double min_time, int repetitions,
+                                                                                   std::string& error) {
     char json_path[] = "/tmp/vireo-micro-bench-XXXXXX";
     int fd = mkstemp(json_path);
     if (fd < 0) {
@@ -90,11 +90,11 @@ std::optional<std::map<std::string, std::vector<nlohmann::json>>> google_benchma
         return std::nullopt;
     }
     close(fd);
-    auto out = e2e::run_capture({binary, "--benchmark_out_format=json", std::string("--benchmark_out=") + json_path,
-                                 "--benchmark_min_time=" + std::to_string(min_time),
-                                 "--benchmark_repetitions=" + std::to_string(repetitions),
-                                 "--benchmark_enable_random_interleaving=true"},
-                                600s);
+    auto out = e2e::run_capture(
+        {binary, "--benchmark_out_format=json", std::string("--benchmark_out=") + json_path,
+         "--benchmark_min_time=" + std::to_string(min_time), "--benchmark_repetitions=" + std::to_string(repetitions),
+         "--benchmark_enable_random_interleaving=true"},
+        600s);
     std::ifstream in(json_path);
     auto doc = nlohmann::json::parse(in, nullptr, false);
     unlink(json_path);

@@ -21,9 +21,9 @@ struct BridgeRun {
 };
 
 struct Run {
-    std::string error;              // empty when the run worked
-    double startup_ms = 0;          // exec -> the page's load event
-    double pss_mb = 0;              // whole process tree, 1 s after load
+    std::string error;                        // empty when the run worked
+    double startup_ms = 0;                    // exec -> the page's load event
+    double pss_mb = 0;                        // whole process tree, 1 s after load
     std::map<std::string, double> pss_parts;  // by process name
     std::optional<BridgeRun> bridge;
 };

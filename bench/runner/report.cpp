@@ -17,7 +17,8 @@ std::string fmt(const char* format, double v) {
 }
 
 // Median [min-max] of `metric` over the successful runs that have it.
-std::optional<Summary> summary_of(const std::vector<Run>& runs, const std::function<std::optional<double>(const Run&)>& metric) {
+std::optional<Summary> summary_of(const std::vector<Run>& runs,
+                                  const std::function<std::optional<double>(const Run&)>& metric) {
     std::vector<double> values;
     for (const Run& r : runs)
         if (r.error.empty())
@@ -92,8 +93,9 @@ std::string brief(const Run& run) {
     if (run.bridge) {
         s += fmt(", p50 %.3f ms", run.bridge->p50_ms) + fmt(", p99 %.3f ms", run.bridge->p99_ms);
         if (run.bridge->inflight_ms) s += fmt(", in flight %.1f ms", *run.bridge->inflight_ms);
-        else s += ", in flight: " + std::to_string(run.bridge->inflight_resolved) + "/" +
-                  std::to_string(run.bridge->inflight_count) + " settled";
+        else
+            s += ", in flight: " + std::to_string(run.bridge->inflight_resolved) + "/" +
+                 std::to_string(run.bridge->inflight_count) + " settled";
         if (run.bridge->wrong != 0) s += ", " + std::to_string(run.bridge->wrong) + " wrong answers";
     }
     return s;
@@ -115,7 +117,8 @@ void print_report(std::ostream& out, const Results& results) {
             if (name == "morvela") {
                 auto r = ratio(s, floor);
                 budgets.push_back({std::string("start-up, ") + page_name(page) + " page", ratio_text(r),
-                                   fmt("<= %.2fx", kStartupBudget), r ? std::optional<bool>(*r <= kStartupBudget) : std::nullopt});
+                                   fmt("<= %.2fx", kStartupBudget),
+                                   r ? std::optional<bool>(*r <= kStartupBudget) : std::nullopt});
             }
         }
     }
@@ -160,7 +163,8 @@ void print_report(std::ostream& out, const Results& results) {
                 }
             auto s50 = summary_of(runs, kP50), s99 = summary_of(runs, kP99), sin = summary_of(runs, kInflight);
             std::string inflight = sin ? cell(sin, "%.1f") + " " + ratio_text(ratio(sin, fin))
-                                       : "did not settle (" + std::to_string(resolved) + "/" + std::to_string(count) + ")";
+                                       : "did not settle (" + std::to_string(resolved) + "/" + std::to_string(count) +
+                                             ")";
             out << "  " << pad(name, 18) << pad(transport, 24) << "p50 " << pad(cell(s50, "%.3f"), 24)
                 << pad(ratio_text(ratio(s50, f50)), 7) << " p99 " << pad(cell(s99, "%.3f"), 24)
                 << pad(ratio_text(ratio(s99, f99)), 7) << " " << count << " in flight " << inflight << "\n";
@@ -189,18 +193,21 @@ void print_report(std::ostream& out, const Results& results) {
             << "handler/raw " << fmt("%.2f", r) << "\n";
     }
     budgets.push_back({"scheme handler, worst file", worst ? fmt("%.2fx raw", *worst) : "n/a",
-                       fmt(">= %.1fx raw", kSchemeBudget), worst ? std::optional<bool>(*worst >= kSchemeBudget) : std::nullopt});
+                       fmt(">= %.1fx raw", kSchemeBudget),
+                       worst ? std::optional<bool>(*worst >= kSchemeBudget) : std::nullopt});
 
     out << "\n(e) Stripped sizes\n";
     for (const auto& [name, size] : results.sizes) {
-        out << "  " << pad(name, 22) << (size ? fmt("%.0f", static_cast<double>(*size)) + " bytes (" +
-                                                    fmt("%.2f MB", static_cast<double>(*size) / 1e6) + ")"
-                                              : std::string("n/a"))
+        out << "  " << pad(name, 22)
+            << (size ? fmt("%.0f", static_cast<double>(*size)) + " bytes (" +
+                           fmt("%.2f MB", static_cast<double>(*size) / 1e6) + ")"
+                     : std::string("n/a"))
             << "\n";
         if (name == "morvela")
-            budgets.push_back({"morvela stripped", size ? fmt("%.2f MB", static_cast<double>(*size) / 1e6) : "n/a",
-                               fmt("<= %.1f MB", kBinaryBudgetMb),
-                               size ? std::optional<bool>(static_cast<double>(*size) / 1e6 <= kBinaryBudgetMb) : std::nullopt});
+            budgets.push_back(
+                {"morvela stripped", size ? fmt("%.2f MB", static_cast<double>(*size) / 1e6) : "n/a",
+                 fmt("<= %.1f MB", kBinaryBudgetMb),
+                 size ? std::optional<bool>(static_cast<double>(*size) / 1e6 <= kBinaryBudgetMb) : std::nullopt});
     }
 
     out << "\nBudgets\n";
@@ -234,7 +241,8 @@ nlohmann::json to_json(const Results& results) {
     for (const SchemeFile& f : results.scheme)
         doc["scheme"][f.key] = {{"handler_bps", f.handler_bps}, {"table_get_bps", f.table_bps}, {"raw_bps", f.raw_bps}};
     if (results.native_call)
-        doc["native_call"] = {{"parse_ns", results.native_call->parse_ns}, {"handle_ns", results.native_call->handle_ns}};
+        doc["native_call"] = {{"parse_ns", results.native_call->parse_ns},
+                              {"handle_ns", results.native_call->handle_ns}};
     for (const auto& [name, size] : results.sizes) doc["sizes"][name] = size ? nlohmann::json(*size) : nlohmann::json();
     return doc;
 }

@@ -16,8 +16,8 @@
 namespace bench {
 
 struct PageResults {
-    std::vector<std::string> order;                  // contenders, the floor ("floor") first
-    std::map<std::string, std::vector<Run>> runs;    // measured runs by contender
+    std::vector<std::string> order;                // contenders, the floor ("floor") first
+    std::map<std::string, std::vector<Run>> runs;  // measured runs by contender
 };
 
 struct Results {
@@ -34,10 +34,10 @@ void print_report(std::ostream& out, const Results& results);
 nlohmann::json to_json(const Results& results);
 
 // The budgets, against the floor's medians.
-inline constexpr double kStartupBudget = 1.10;      // x floor
-inline constexpr double kMemoryBudgetMb = 5.0;      // MB above the floor
-inline constexpr double kBridgeBudget = 1.2;        // x floor
-inline constexpr double kSchemeBudget = 0.9;        // x raw decoding
-inline constexpr double kBinaryBudgetMb = 1.5;      // MB stripped
+inline constexpr double kStartupBudget = 1.10;  // x floor
+inline constexpr double kMemoryBudgetMb = 5.0;  // MB above the floor
+inline constexpr double kBridgeBudget = 1.2;    // x floor
+inline constexpr double kSchemeBudget = 0.9;    // x raw decoding
+inline constexpr double kBinaryBudgetMb = 1.5;  // MB stripped
 
 }  // namespace bench

@@ -28,9 +28,7 @@ vireo::Builder app_builder() {
     return builder;
 }
 
-void run() {
-    run_shell(app_builder(), vireo::build_context(generated::context));
-}
+void run() { run_shell(app_builder(), vireo::build_context(generated::context)); }
 
 void run_shell(vireo::Builder builder, vireo::Context context) {
     if (auto ran = std::move(builder).run(std::move(context)); !ran)

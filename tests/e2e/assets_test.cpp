@@ -18,7 +18,8 @@ TEST(Assets, AppLocalViewLoadsThePackagedPageAndItsModule) {
     host.eval("document.querySelector('#greet-input').value = 'Ada';"
               "document.querySelector('#greet-form').requestSubmit();");
     EXPECT_TRUE(host.wait_for("document.querySelector('#greet-msg').textContent === "
-                              "\"Hello, Ada! You've been greeted from C++!\"", 10s))
+                              "\"Hello, Ada! You've been greeted from C++!\"",
+                              10s))
         << "saw " << host.eval("return document.querySelector('#greet-msg').textContent;");
     // No policy is configured: no header, and the object prototype is not frozen.
     EXPECT_EQ(host.eval("return (await fetch('/index.html')).headers.get('content-security-policy');"), nullptr);

@@ -75,7 +75,8 @@ TEST_P(Bridge, TenThousandCallsInFlightResolveInOrder) {
         const wrong = replies.findIndex((r, i) => r !== 'Hello, n' + i + "! You've been greeted from C++!");
         const unordered = order.findIndex((v, i) => v !== i);
         return {count: replies.length, wrong, unordered};
-    )", "main", 120s);
+    )",
+                           "main", 120s);
     EXPECT_EQ(got, (json{{"count", 10000}, {"wrong", -1}, {"unordered", -1}}));
 }
 

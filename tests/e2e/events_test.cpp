@@ -50,9 +50,12 @@ TEST_F(Events, PageAndNativeCodeExchangeEventsInOrder) {
         return 1;
     )");
     const json tricky = "</script><script>window.broken = 1</script>\"'`${x}\\\u2028\xF0\x9F\x98\x80";
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(host_->request({{"op", "emit"}, {"event", "native-to-page"}, {"payload", i}}).ok);
-    ASSERT_TRUE(host_->request({{"op", "emit"}, {"event", "native-to-page"}, {"payload", tricky}, {"target", "elsewhere"}}).ok);
-    ASSERT_TRUE(host_->request({{"op", "emit"}, {"event", "native-to-page"}, {"payload", tricky}, {"target", "main"}}).ok);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(host_->request({{"op", "emit"}, {"event", "native-to-page"}, {"payload", i}}).ok);
+    ASSERT_TRUE(
+        host_->request({{"op", "emit"}, {"event", "native-to-page"}, {"payload", tricky}, {"target", "elsewhere"}}).ok);
+    ASSERT_TRUE(
+        host_->request({{"op", "emit"}, {"event", "native-to-page"}, {"payload", tricky}, {"target", "main"}}).ok);
     ASSERT_TRUE(host_->wait_for("window.got.length >= 31", 10s)) << host_->eval("return window.got;");
     json expected = json::array();
     for (int i = 0; i < 30; ++i) expected.push_back(i);
@@ -64,15 +67,19 @@ TEST_F(Events, PageAndNativeCodeExchangeEventsInOrder) {
                 "{event: 'page-to-native', payload: {from: 'page', n: 1}});");
     host_->eval("return window.__VIREO_INTERNALS__.invoke('plugin:event|emit_to', "
                 "{target: 'main', event: 'page-to-native', payload: 2});");
-    json want = json::array({{{"name", "page-to-native"}, {"target", nullptr}, {"payload", {{"from", "page"}, {"n", 1}}}},
-                             {{"name", "page-to-native"}, {"target", "main"}, {"payload", 2}}});
+    json want = json::array(
+        {{{"name", "page-to-native"}, {"target", nullptr}, {"payload", {{"from", "page"}, {"n", 1}}}},
+         {{"name", "page-to-native"}, {"target", "main"}, {"payload", 2}}});
     json seen;
-    EXPECT_TRUE(wait_until([&] {
-        seen = json::array();
-        for (const json& e : native_events(*host_))
-            if (e["name"] == "page-to-native") seen.push_back(e);
-        return seen == want;
-    }, 5s)) << "native listener saw " << seen;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            seen = json::array();
+            for (const json& e : native_events(*host_))
+                if (e["name"] == "page-to-native") seen.push_back(e);
+            return seen == want;
+        },
+        5s))
+        << "native listener saw " << seen;
 
     // After unlisten nothing more arrives; the page's other calls still work.
     host_->eval(R"(
@@ -93,14 +100,16 @@ TEST_F(Events, AppListenersHearApplicationWideEvents) {
                                                            {event: 'app-wide', document: 'app-listener-test'});
         return {id};
     )");
-    ASSERT_TRUE(host_->request({{"op", "emit"}, {"event", "app-wide"}, {"payload", "to main only"}, {"target", "main"}}).ok);
+    ASSERT_TRUE(
+        host_->request({{"op", "emit"}, {"event", "app-wide"}, {"payload", "to main only"}, {"target", "main"}}).ok);
     ASSERT_TRUE(host_->request({{"op", "emit"}, {"event", "app-wide"}, {"payload", "to everyone"}}).ok);
     json events = host_->eval(R"(
         return await window.__VIREO_INTERNALS__.invoke('plugin:__VIREO_CHANNEL__|fetch', {document: 'app-listener-test'});
     )");
     EXPECT_EQ(events, json::array({{{"id", got["id"]}, {"event", "app-wide"}, {"payload", "to everyone"}}}));
     EXPECT_EQ(host_->eval("return window.__VIREO_INTERNALS__.invoke('plugin:app|remove_listener', "
-                          "{event: 'app-wide', id: " + got["id"].dump() + "});"),
+                          "{event: 'app-wide', id: " +
+                          got["id"].dump() + "});"),
               nullptr);
 }
 
@@ -114,15 +123,19 @@ TEST_F(Events, WindowEventsFollowTheWindowManager) {
     )");
     ASSERT_TRUE(run_capture({"wmctrl", "-i", "-r", xid_, "-b", "remove,maximized_vert,maximized_horz"}));
     ASSERT_TRUE(run_capture({"wmctrl", "-i", "-r", xid_, "-e", "0,140,120,640,480"}));
-    ASSERT_TRUE(host_->wait_for("JSON.stringify(window.seen['vireo://resize']) === '{\"height\":480,\"width\":640}'", 10s))
+    ASSERT_TRUE(
+        host_->wait_for("JSON.stringify(window.seen['vireo://resize']) === '{\"height\":480,\"width\":640}'", 10s))
         << "expected a resize to 640x480, the page saw " << host_->eval("return window.seen;");
     std::map<std::string, int> x;
-    ASSERT_TRUE(wait_until([&] {
-        x = geometry(xid_);
-        json move = host_->eval("return window.seen['vireo://move'] || null;");
-        return move.is_object() && move["x"] == x["x"] && move["y"] == x["y"];
-    }, 10s)) << "the last move event " << host_->eval("return window.seen['vireo://move'] || null;")
-             << " is not where X puts the window: " << x["x"] << "," << x["y"];
+    ASSERT_TRUE(wait_until(
+        [&] {
+            x = geometry(xid_);
+            json move = host_->eval("return window.seen['vireo://move'] || null;");
+            return move.is_object() && move["x"] == x["x"] && move["y"] == x["y"];
+        },
+        10s))
+        << "the last move event " << host_->eval("return window.seen['vireo://move'] || null;")
+        << " is not where X puts the window: " << x["x"] << "," << x["y"];
     EXPECT_EQ(x["width"], 640);
     EXPECT_EQ(x["height"], 480);
 
@@ -136,26 +149,33 @@ TEST_F(Events, WindowEventsFollowTheWindowManager) {
 
     // Maximized by the window manager: the last resize is the size X reports.
     ASSERT_TRUE(run_capture({"wmctrl", "-i", "-r", xid_, "-b", "add,maximized_vert,maximized_horz"}));
-    EXPECT_TRUE(wait_until([&] {
-        x = geometry(xid_);
-        json resize = host_->eval("return window.seen['vireo://resize'] || null;");
-        return x["width"] > 640 && resize == json{{"width", x["width"]}, {"height", x["height"]}};
-    }, 10s)) << "after maximizing, the last resize event " << host_->eval("return window.seen['vireo://resize'] || null;")
-             << " is not X's size " << x["width"] << "x" << x["height"];
+    EXPECT_TRUE(wait_until(
+        [&] {
+            x = geometry(xid_);
+            json resize = host_->eval("return window.seen['vireo://resize'] || null;");
+            return x["width"] > 640 && resize == json{{"width", x["width"]}, {"height", x["height"]}};
+        },
+        10s))
+        << "after maximizing, the last resize event " << host_->eval("return window.seen['vireo://resize'] || null;")
+        << " is not X's size " << x["width"] << "x" << x["height"];
 
     // The system's dark preference switched at run time.
     ASSERT_TRUE(host_->request({{"op", "dark"}, {"on", true}}).ok);
-    EXPECT_TRUE(host_->wait_for("window.seen['vireo://theme-changed'] === 'dark'", 10s)) << host_->eval("return window.seen;");
+    EXPECT_TRUE(host_->wait_for("window.seen['vireo://theme-changed'] === 'dark'", 10s))
+        << host_->eval("return window.seen;");
 }
 
 TEST_F(Events, ANativeListenerCanKeepTheWindowOpen) {
     ASSERT_TRUE(host_->request({{"op", "keep-open"}, {"on", true}}).ok);
     ASSERT_TRUE(run_capture({"wmctrl", "-i", "-c", xid_}));
-    EXPECT_TRUE(wait_until([&] {
-        for (const json& e : native_events(*host_))
-            if (e["name"] == "vireo://close-requested" && e["target"] == "main") return true;
-        return false;
-    }, 10s)) << "no close request reached the native listener: " << native_events(*host_);
+    EXPECT_TRUE(wait_until(
+        [&] {
+            for (const json& e : native_events(*host_))
+                if (e["name"] == "vireo://close-requested" && e["target"] == "main") return true;
+            return false;
+        },
+        10s))
+        << "no close request reached the native listener: " << native_events(*host_);
     // Still open and working.
     EXPECT_EQ(host_->eval("return 6 * 7;"), 42);
     EXPECT_TRUE(find_window("vireo-e2e-events", 2s));

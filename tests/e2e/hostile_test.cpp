@@ -42,9 +42,9 @@ protected:
 
     // The page still works: a greet round trip succeeds.
     void expect_alive(const std::string& name) {
-        EXPECT_EQ(host_->eval("return await window.__VIREO_INTERNALS__.invoke('greet', {name: " + json(name).dump() +
-                              "});"),
-                  greeting(name))
+        EXPECT_EQ(
+            host_->eval("return await window.__VIREO_INTERNALS__.invoke('greet', {name: " + json(name).dump() + "});"),
+            greeting(name))
             << "stderr: " << host_->process().stderr_text();
     }
 
@@ -154,14 +154,16 @@ TEST_F(Hostile, HugeAndDeepPayloadsAreAnsweredOrDropped) {
         await new Promise(r => setTimeout(r, 500));
         results.answered = answered;
         return results;
-    )", "main", 120s);
+    )",
+                           "main", 120s);
     const std::string bad = "invalid args `name` for command `greet`: ";
     EXPECT_EQ(got["bigArgument"], (json{{"ok", true}, {"v", greeting("big")}}));
     EXPECT_EQ(got["bigBytes"],
               (json{{"ok", false},
                     {"v", bad + "command greet expected a value for key name but the IPC call used a bytes payload"}}));
     EXPECT_EQ(got["deepArgument"], (json{{"ok", true}, {"v", greeting("deep")}}));
-    EXPECT_EQ(got["deepName"], (json{{"ok", false}, {"v", bad + "invalid type: sequence, expected a borrowed string"}}));
+    EXPECT_EQ(got["deepName"],
+              (json{{"ok", false}, {"v", bad + "invalid type: sequence, expected a borrowed string"}}));
     EXPECT_EQ(got["after"], (json{{"ok", true}, {"v", greeting("after")}}));
     EXPECT_EQ(got["answered"], json::array());
     expect_alive("after huge");
@@ -258,7 +260,8 @@ TEST_F(Hostile, CrossOriginFrameHasNoChannel) {
     json got = host_->eval(R"(
         const report = new Promise(resolve => addEventListener('message', e => resolve(JSON.parse(e.data))));
         const frame = document.createElement('iframe');
-        frame.src = )" + json(frame_url).dump() + R"(;
+        frame.src = )" + json(frame_url).dump() +
+                           R"(;
         document.body.appendChild(frame);
         const seen = await Promise.race([report, new Promise(r => setTimeout(() => r('no report'), 10000))]);
         const after = await window.__VIREO_INTERNALS__.invoke('greet', {name: 'parent'});
@@ -284,13 +287,17 @@ TEST_F(Hostile, HundredThousandCallsInWavesKeepMemoryFlat) {
     for (int wave = 0; wave < kWaves; ++wave) {
         json got = host_->eval(R"(
             const invoke = window.__VIREO_INTERNALS__.invoke;
-            const wave = )" + std::to_string(wave) + R"(;
+            const wave = )" + std::to_string(wave) +
+                                   R"(;
             const calls = [];
-            for (let i = 0; i < )" + std::to_string(kPerWave) + R"(; i++) calls.push(invoke('greet', {name: wave + '.' + i}));
+            for (let i = 0; i < )" +
+                                   std::to_string(kPerWave) +
+                                   R"(; i++) calls.push(invoke('greet', {name: wave + '.' + i}));
             const replies = await Promise.all(calls);
             return {count: replies.length,
                     wrong: replies.findIndex((r, i) => r !== 'Hello, ' + wave + '.' + i + "! You've been greeted from C++!")};
-        )", "main", 180s);
+        )",
+                               "main", 180s);
         ASSERT_EQ(got, (json{{"count", kPerWave}, {"wrong", -1}})) << "wave " << wave;
         rss.push_back(rss_kib(pid));
     }
@@ -301,7 +308,8 @@ TEST_F(Hostile, HundredThousandCallsInWavesKeepMemoryFlat) {
     for (long r : rss) all << r << ' ';
     RecordProperty("rss_first_wave_kib", std::to_string(rss.front()));
     RecordProperty("rss_last_wave_kib", std::to_string(rss.back()));
-    std::printf("[ memory   ] VmRSS after each wave (KiB): %s; growth first->last: %ld KiB\n", all.str().c_str(), growth);
+    std::printf("[ memory   ] VmRSS after each wave (KiB): %s; growth first->last: %ld KiB\n", all.str().c_str(),
+                growth);
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer holds freed memory in its quarantine (256 MB by
     // default), so resident memory says nothing about leaks there.

@@ -56,7 +56,8 @@ protected:
                                                      {"width", 900},
                                                      {"height", 700}}}),
                                        home_.str(), env);
-        ASSERT_TRUE(host_->wait_loaded(kLocalPage)) << "the page did not load; stderr: " << host_->process().stderr_text();
+        ASSERT_TRUE(host_->wait_loaded(kLocalPage))
+            << "the page did not load; stderr: " << host_->process().stderr_text();
         ASSERT_EQ(host_->eval(kObservePage), true);
         auto window = find_window("vireo-e2e-opener");
         ASSERT_TRUE(window) << "no window titled vireo-e2e-opener";
@@ -68,7 +69,9 @@ protected:
         ASSERT_EQ(host_->eval("const box = document.createElement('div');"
                               "box.style.cssText = 'position: fixed; left: 40px; top: 40px; z-index: 10;"
                               " background: #ddd; padding: 10px';"
-                              "box.innerHTML = " + json(markup).dump() + ";"
+                              "box.innerHTML = " +
+                              json(markup).dump() +
+                              ";"
                               "document.body.append(box); return true;"),
                   true);
     }
@@ -93,8 +96,8 @@ TEST_F(OpenerLocal, PrimaryClickOnNewTabLinkOpensTheDefaultBrowserAndThePageStay
     ASSERT_NO_FATAL_FAILURE(inject("<a id='link' href='" + url + "' target='_blank'>open <b>this</b> link</a>"));
 
     ASSERT_TRUE(click_element(*host_, xid_, "document.querySelector('#link b')")) << "xdotool could not click";
-    ASSERT_TRUE(recorder_.wait_opened(1)) << "the default handler was not started within 10 s; stderr: "
-                                          << host_->process().stderr_text();
+    ASSERT_TRUE(recorder_.wait_opened(1))
+        << "the default handler was not started within 10 s; stderr: " << host_->process().stderr_text();
     EXPECT_EQ(clicks(1), json::array({true})) << "the click should arrive at the window already cancelled";
     EXPECT_EQ(recorder_.starts(), (std::vector<std::vector<std::string>>{{url}}));
     EXPECT_TRUE(host_->wait_for(kStayed, 2s)) << "the page moved: " << host_->eval("return location.href;");
@@ -109,8 +112,8 @@ TEST_F(OpenerLocal, LinkInsideAnOpenShadowRootIsHandedOver) {
                           "<span id='inner'>inside the shadow root</span></a>\"; return true;"),
               true);
 
-    ASSERT_TRUE(click_element(*host_, xid_,
-                              "document.getElementById('shadow-host').shadowRoot.getElementById('inner')"));
+    ASSERT_TRUE(
+        click_element(*host_, xid_, "document.getElementById('shadow-host').shadowRoot.getElementById('inner')"));
     ASSERT_TRUE(recorder_.wait_opened(1)) << "the default handler was not started within 10 s";
     EXPECT_EQ(recorder_.opened(), std::vector<std::string>{"https://example.com/shadow"});
     EXPECT_EQ(clicks(1), json::array({true}));
@@ -155,7 +158,8 @@ TEST_F(OpenerLocal, ClicksAreHandedOverOnlyForNewTabLinksToWebMailAndPhoneAddres
         {"file:", link("file:///etc/hostname"), json::object(), ""},
         {"unparsable", link("http://exa mple.com/"), json::object(), ""},
         {"http:", link("http://example.com/plain"), json::object(), "http://example.com/plain"},
-        {"mailto:", link("mailto:someone@example.com?subject=Hi"), json::object(), "mailto:someone@example.com?subject=Hi"},
+        {"mailto:", link("mailto:someone@example.com?subject=Hi"), json::object(),
+         "mailto:someone@example.com?subject=Hi"},
         {"tel:", link("tel:+1-555-0100"), json::object(), "tel:+1-555-0100"},
         {"mailto: with shift", link("mailto:x@example.com", ""), {{"shiftKey", true}}, "mailto:x@example.com"},
     };
@@ -189,8 +193,8 @@ TEST_F(OpenerLocal, ClicksAreHandedOverOnlyForNewTabLinksToWebMailAndPhoneAddres
     }
     // Every expected address arrives, then one opened directly after them all:
     // a click wrongly handed over would have been started before it.
-    ASSERT_TRUE(recorder_.wait_opened(expected.size())) << "expected " << expected.size() << " starts, saw "
-                                                        << json(recorder_.opened()).dump();
+    ASSERT_TRUE(recorder_.wait_opened(expected.size()))
+        << "expected " << expected.size() << " starts, saw " << json(recorder_.opened()).dump();
     ASSERT_EQ(host_->eval(call("plugin:opener|open_url", "{url: 'https://example.com/last'}")), resolved(nullptr));
     ASSERT_TRUE(recorder_.wait_opened(expected.size() + 1));
     expected.push_back("https://example.com/last");
@@ -206,7 +210,8 @@ TEST_F(OpenerLocal, OpenUrlOpensOnlyWhatTheScopeAdmits) {
     const std::string url = "https://example.com/direct";
     const std::vector<std::pair<std::string, json>> cases = {
         {"{url: '" + url + "'}", resolved(nullptr)},
-        {"{url: '" + url + "', with: 'inAppBrowser'}", rejected("Not allowed to open url " + url + " with inAppBrowser")},
+        {"{url: '" + url + "', with: 'inAppBrowser'}",
+         rejected("Not allowed to open url " + url + " with inAppBrowser")},
         {"{url: '" + url + "', with: 'xdg-open'}", rejected("Not allowed to open url " + url + " with xdg-open")},
         {"{url: 'HTTPS://example.com/caps'}", rejected("Not allowed to open url HTTPS://example.com/caps")},
         {"{url: 'file:///etc/hostname'}", rejected("Not allowed to open url file:///etc/hostname")},
@@ -235,8 +240,8 @@ TEST(OpenerRemote, ClickIsCancelledAndTheGateRefusesTheCall) {
                      "<a id='link' href='https://example.com/from-remote' target='_blank'"
                      " style='display: inline-block; padding: 20px; margin: 40px'>open</a>");
     const std::string url = server.url("/");
-    Host host(json::array({{{"label", "main"}, {"url", url}, {"title", "vireo-e2e-remote"}, {"width", 800},
-                            {"height", 600}}}),
+    Host host(json::array(
+                  {{{"label", "main"}, {"url", url}, {"title", "vireo-e2e-remote"}, {"width", 800}, {"height", 600}}}),
               home.str(), recorder.env());
     ASSERT_TRUE(host.wait_loaded(url)) << "the page did not load; stderr: " << host.process().stderr_text();
     ASSERT_EQ(host.eval(kObservePage), true);
@@ -304,16 +309,24 @@ TEST_F(OpenerReveal, ShowsEachFolderOnceWithItsItemsSelected) {
         std::vector<FileManagerService::Call> shown;
     };
     const std::vector<Case> cases = {
-        {"two files in one folder", {path("one/a b.txt"), path("one/b.txt")}, resolved(nullptr),
+        {"two files in one folder",
+         {path("one/a b.txt"), path("one/b.txt")},
+         resolved(nullptr),
          {{"ShowItems", {uri("one/a%20b.txt"), uri("one/b.txt")}}}},
-        {"files in two folders", {path("one/b.txt"), path("two/c.txt"), path("one/a b.txt")}, resolved(nullptr),
+        {"files in two folders",
+         {path("one/b.txt"), path("two/c.txt"), path("one/a b.txt")},
+         resolved(nullptr),
          {{"ShowItems", {uri("one/b.txt"), uri("one/a%20b.txt")}}, {"ShowItems", {uri("two/c.txt")}}}},
-        {"links and dot-dots are resolved first", {path("two/link-to-a"), path("two/../one/b.txt")}, resolved(nullptr),
+        {"links and dot-dots are resolved first",
+         {path("two/link-to-a"), path("two/../one/b.txt")},
+         resolved(nullptr),
          {{"ShowItems", {uri("one/a%20b.txt"), uri("one/b.txt")}}}},
         {"empty list", {}, resolved(nullptr), {}},
         {"missing file", {path("one/missing.txt")}, rejected("No such file or directory (os error 2)"), {}},
-        {"missing file after a good one", {path("one/b.txt"), path("two/missing")},
-         rejected("No such file or directory (os error 2)"), {}},
+        {"missing file after a good one",
+         {path("one/b.txt"), path("two/missing")},
+         rejected("No such file or directory (os error 2)"),
+         {}},
         {"root", {"/"}, rejected("Path doesn't have a parent: /"), {}},
         {"root after a good one", {path("two/c.txt"), "/"}, rejected("Path doesn't have a parent: /"), {}},
     };
@@ -325,8 +338,8 @@ TEST_F(OpenerReveal, ShowsEachFolderOnceWithItsItemsSelected) {
         auto calls = manager_->calls();
         EXPECT_EQ(sorted({calls.begin() + static_cast<long>(before), calls.end()}), sorted(c.shown)) << c.name;
     }
-    EXPECT_TRUE(recorder_.starts().empty()) << "a folder was opened although the file manager answered: "
-                                            << json(recorder_.opened()).dump();
+    EXPECT_TRUE(recorder_.starts().empty())
+        << "a folder was opened although the file manager answered: " << json(recorder_.opened()).dump();
 }
 
 TEST_F(OpenerReveal, WithoutAFileManagerTheFolderIsOpened) {

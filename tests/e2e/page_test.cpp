@@ -67,8 +67,8 @@ TEST_F(Page, TypedNamesAreGreetedByEnterAndByTheButton) {
         bool enter;  // otherwise the button is clicked
     };
     // The markup name must come back as text, with no element made from it.
-    for (const Case& c : {Case{"Ada Lovelace", true}, Case{"", false}, Case{"<b>x</b>", true}, Case{"Grace", false},
-                          Case{"", true}}) {
+    for (const Case& c :
+         {Case{"Ada Lovelace", true}, Case{"", false}, Case{"<b>x</b>", true}, Case{"Grace", false}, Case{"", true}}) {
         const std::string how = std::string(c.enter ? "Enter" : "button") + " with \"" + c.name + "\"";
         ASSERT_NO_FATAL_FAILURE(focus_empty_field());
         if (!c.name.empty()) {
@@ -110,7 +110,8 @@ TEST_F(Page, OverlappingSubmissionsLeaveTheReplyThatResolvedLast) {
     // be delivered. Every reply is shown as it resolves; the last one stays.
     json replies = host_->eval(R"(
         window.__replies = [];
-        const input = )" + kInput + R"(, form = document.getElementById('greet-form');
+        const input = )" + kInput +
+                               R"(, form = document.getElementById('greet-form');
         for (let i = 0; i < 40; i++) { input.value = 'n' + i; form.requestSubmit(); }
         while (window.__replies.length < 40) await new Promise(r => setTimeout(r, 10));
         return window.__replies;)");
@@ -130,16 +131,19 @@ struct Scheme {
 const std::string kColours = R"(
     const s = e => { const c = getComputedStyle(e); return [c.color, c.backgroundColor]; };
     return {dark: matchMedia('(prefers-color-scheme: dark)').matches, root: s(document.documentElement),
-            input: s()" + kInput + "), button: s(" + kButton + ")};";
+            input: s()" + kInput +
+                             "), button: s(" + kButton + ")};";
 
 TEST_F(Page, DarkSchemeFollowsGtkAtRunTimeWithoutReload) {
     // #0f0f0f98 as the engine writes it: alpha 0x98 / 255, three places.
-    const Scheme light{"light", "F6F6F6",
+    const Scheme light{"light",
+                       "F6F6F6",
                        {{"dark", false},
                         {"root", {"rgb(15, 15, 15)", "rgb(246, 246, 246)"}},
                         {"input", {"rgb(15, 15, 15)", "rgb(255, 255, 255)"}},
                         {"button", {"rgb(15, 15, 15)", "rgb(255, 255, 255)"}}}};
-    const Scheme dark{"dark", "2F2F2F",
+    const Scheme dark{"dark",
+                      "2F2F2F",
                       {{"dark", true},
                        {"root", {"rgb(246, 246, 246)", "rgb(47, 47, 47)"}},
                        {"input", {"rgb(255, 255, 255)", "rgba(15, 15, 15, 0.596)"}},
@@ -156,9 +160,8 @@ TEST_F(Page, DarkSchemeFollowsGtkAtRunTimeWithoutReload) {
 
     for (const Scheme* scheme : {&light, &dark, &light}) {
         ASSERT_TRUE(host_->request({{"op", "dark"}, {"on", scheme == &dark}}).ok);
-        bool switched = host_->wait_for("(() => {" + kColours + "})().root[1] === " +
-                                            json(scheme->colours["root"][1]).dump(),
-                                        10s);
+        bool switched = host_->wait_for(
+            "(() => {" + kColours + "})().root[1] === " + json(scheme->colours["root"][1]).dump(), 10s);
         json seen = host_->eval(kColours);
         EXPECT_TRUE(switched) << scheme->name << ": the page did not switch; computed " << seen.dump();
         EXPECT_EQ(seen, scheme->colours) << scheme->name;
@@ -196,7 +199,7 @@ TEST_F(Page, LogoClicksOpenTheDefaultBrowserAndThePageStays) {
             EXPECT_EQ(href, logo.url);
         } else {
             EXPECT_TRUE(host_->eval("return /(^|\\.)example(\\.(com|net|org))?$/.test(new URL(" + json(href).dump() +
-                                     ").hostname);") == true)
+                                    ").hostname);") == true)
                 << "the framework site " << href << " is not under a reserved example domain";
         }
         ASSERT_TRUE(click_element(*host_, xid_, logo.image)) << "xdotool could not click " << logo.image;

@@ -23,7 +23,8 @@ struct Expectation {
 };
 
 void check_all(Host& host, const std::string& window, const std::vector<Expectation>& table) {
-    for (const auto& e : table) EXPECT_EQ(host.eval(call(e.cmd, e.args), window), e.result) << e.cmd << " in " << window;
+    for (const auto& e : table)
+        EXPECT_EQ(host.eval(call(e.cmd, e.args), window), e.result) << e.cmd << " in " << window;
 }
 
 const std::string kGreeting = "Hello, Ada! You've been greeted from C++!";
@@ -80,7 +81,8 @@ TEST(Permissions, RemotePageIsRefusedExtensionsButStillGreeted) {
     TempDir home;
     HttpServer server;
     server.page("/", "<!doctype html><title>remote</title>");
-    Host host(json::array({{{"label", "main"}, {"url", server.url("/")}, {"title", "vireo-e2e-acl-remote"}}}), home.str());
+    Host host(json::array({{{"label", "main"}, {"url", server.url("/")}, {"title", "vireo-e2e-acl-remote"}}}),
+              home.str());
     ASSERT_TRUE(host.wait_loaded(server.url("/")));
     check_all(host, "main",
               {

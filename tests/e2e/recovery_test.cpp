@@ -44,10 +44,10 @@ TEST(Recovery, UnreachableAddressShowsOwnPageThenLoadsWhenTheServerAnswers) {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
     Host host(json::array({{{"label", "main"}, {"url", url}, {"title", "vireo-e2e-unreachable"}}}), home.str());
 
-    ASSERT_TRUE(host.wait_for("document.title === 'Cannot reach the application' && !!document.getElementById('retry')",
-                              20s))
-        << "expected the shell's unreachable page; saw title "
-        << host.try_eval("return document.title;").value << "; stderr: " << host.process().stderr_text();
+    ASSERT_TRUE(
+        host.wait_for("document.title === 'Cannot reach the application' && !!document.getElementById('retry')", 20s))
+        << "expected the shell's unreachable page; saw title " << host.try_eval("return document.title;").value
+        << "; stderr: " << host.process().stderr_text();
     const json page = host.eval(R"(
         return {reason: document.getElementById('reason').textContent,
                 retry: document.getElementById('retry').getAttribute('href'),
@@ -108,7 +108,8 @@ TEST(Recovery, PageComesBackAfterItsWebProcessIsKilled) {
     EXPECT_TRUE(host.process().wait_stderr("the web process of window 'main' crashed; reloading the page", 10s))
         << "stderr: " << host.process().stderr_text();
     ASSERT_TRUE(host.wait_for("document.readyState === 'complete' && window.marker === undefined && "
-                              "!!window.__VIREO_INTERNALS__", 20s))
+                              "!!window.__VIREO_INTERNALS__",
+                              20s))
         << "the page was not reloaded in a new web process";
     EXPECT_EQ(host.eval(kGreet), kGreeting);
     EXPECT_EQ(host.process().count_stderr("the web process of window"), 1u) << host.process().stderr_text();

@@ -17,9 +17,10 @@ long number_after(const std::string& text, const std::string& label) {
 class WindowGroup : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = std::make_unique<Host>(json::array({{{"label", "main"}, {"url", "index.html"}, {"title", kTitle},
-                                                     {"width", 700}, {"height", 500}}}),
-                                       home_.str());
+        host_ = std::make_unique<Host>(
+            json::array(
+                {{{"label", "main"}, {"url", "index.html"}, {"title", kTitle}, {"width", 700}, {"height", 500}}}),
+            home_.str());
         ASSERT_TRUE(host_->wait_loaded("vireo://localhost/index.html"));
         xid_ = find_window(kTitle).value_or("");
         ASSERT_FALSE(xid_.empty());
@@ -62,7 +63,7 @@ TEST_F(WindowGroup, GeometryAndStateMatchWhatXReports) {
               4)
         << extents;
     EXPECT_EQ(query("window|outer_size"), (json{{"width", inner_size["width"].get<long>() + left + right},
-                                                 {"height", inner_size["height"].get<long>() + top + bottom}}));
+                                                {"height", inner_size["height"].get<long>() + top + bottom}}));
     EXPECT_EQ(query("window|outer_position"),
               (json{{"x", inner_position["x"].get<long>() - left}, {"y", inner_position["y"].get<long>() - top}}));
 

@@ -26,13 +26,13 @@ std::string inner_size(const std::string& window) {
 TEST(MainWindow, OpensMaximizedTitledAndClosesWithStatusZero) {
     TempDir home;
     // Arguments on the command line are ignored.
-    Process app({MORVELA_EXE, "--unknown-option", "value"},
-                {{"XDG_DATA_HOME", home.str()}, {"NO_AT_BRIDGE", "1"}});
+    Process app({MORVELA_EXE, "--unknown-option", "value"}, {{"XDG_DATA_HOME", home.str()}, {"NO_AT_BRIDGE", "1"}});
     auto window = find_window("morvela", 20s);
     ASSERT_TRUE(window) << "no window titled \"morvela\" appeared; stderr: " << app.stderr_text();
 
     EXPECT_TRUE(wait_until([&] { return maximized(*window); }, 10s))
-        << "expected _NET_WM_STATE maximized, saw " << run_capture({"xprop", "-id", *window, "_NET_WM_STATE"}).value_or("?");
+        << "expected _NET_WM_STATE maximized, saw "
+        << run_capture({"xprop", "-id", *window, "_NET_WM_STATE"}).value_or("?");
     EXPECT_TRUE(std::filesystem::is_directory(home.path() / "com.morvela.app"))
         << "the profile folder was not created under XDG_DATA_HOME";
 
@@ -62,7 +62,8 @@ TEST(MainWindow, StorageAndCookiesSurviveARestart) {
         ASSERT_TRUE(window);
         ASSERT_TRUE(run_capture({"wmctrl", "-i", "-c", *window}));
         auto status = host.process().wait(15s);
-        ASSERT_TRUE(status && *status == 0) << "the first run did not end cleanly; stderr: " << host.process().stderr_text();
+        ASSERT_TRUE(status && *status == 0)
+            << "the first run did not end cleanly; stderr: " << host.process().stderr_text();
     }
     Host host(windows, home.str());
     ASSERT_TRUE(host.wait_loaded(server.url("/")));

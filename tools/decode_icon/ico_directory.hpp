@@ -9,7 +9,7 @@
 namespace vireo::tools {
 
 struct IcoImage {
-    uint32_t width = 0;   // 1 to 256 (the file stores 256 as 0)
+    uint32_t width = 0;  // 1 to 256 (the file stores 256 as 0)
     uint32_t height = 0;
     std::span<const uint8_t> data;  // the image's bytes inside the file
 };

@@ -34,8 +34,7 @@ std::string icon_source(std::string_view ns, const RgbaImage& image) {
     out += "};\n\n}  // namespace\n\n"
            "std::optional<vireo::Icon> default_icon() {\n"
            "    return vireo::Icon{.rgba = default_icon_rgba, .width = " +
-           std::to_string(image.width) + ", .height = " + std::to_string(image.height) +
-           "};\n}\n\n}  // namespace ";
+           std::to_string(image.width) + ", .height = " + std::to_string(image.height) + "};\n}\n\n}  // namespace ";
     out += ns;
     out += "\n";
     return out;

@@ -40,12 +40,9 @@ Options parse_options(int argc, char** argv) {
     std::vector<std::string_view> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--namespace" && i + 1 < argc)
-            options.ns = argv[++i];
-        else if (arg.starts_with("--"))
-            throw std::runtime_error("unknown option " + std::string(arg));
-        else
-            positional.push_back(arg);
+        if (arg == "--namespace" && i + 1 < argc) options.ns = argv[++i];
+        else if (arg.starts_with("--")) throw std::runtime_error("unknown option " + std::string(arg));
+        else positional.push_back(arg);
     }
     if (options.ns.empty() || positional.size() != 2) throw std::runtime_error(std::string(usage));
     static const std::regex qualified_name("[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*");
@@ -82,19 +79,18 @@ RgbaImage first_icon_image(const fs::path& ico) {
     const std::vector<uint8_t> file = read_file(ico);
     const auto images = vireo::tools::read_ico_directory(file);
     const auto& first = images.front();
-    if (!vireo::tools::is_png(first.data))
-        throw std::runtime_error("the first image is not a PNG stream");
+    if (!vireo::tools::is_png(first.data)) throw std::runtime_error("the first image is not a PNG stream");
     if (first.width != icon_side || first.height != icon_side)
-        throw std::runtime_error("the first image is listed as " + std::to_string(first.width) +
-                                 "x" + std::to_string(first.height) + ", not 32x32");
+        throw std::runtime_error("the first image is listed as " + std::to_string(first.width) + "x" +
+                                 std::to_string(first.height) + ", not 32x32");
 
     RgbaImage image = vireo::tools::decode_png_rgba(first.data);
     if (image.width != icon_side || image.height != icon_side)
         throw std::runtime_error("the first image is " + std::to_string(image.width) + "x" +
                                  std::to_string(image.height) + " pixels, not 32x32");
     if (image.rgba.size() != size_t{icon_side} * icon_side * 4)
-        throw std::runtime_error("the first image decodes to " +
-                                 std::to_string(image.rgba.size()) + " bytes, not 4096");
+        throw std::runtime_error("the first image decodes to " + std::to_string(image.rgba.size()) +
+                                 " bytes, not 4096");
     return image;
 }
 

@@ -33,16 +33,14 @@ RgbaImage decode_png_rgba(std::span<const uint8_t> png) {
     // failure through its return value and image.message.
     PngImage reader;
     png_image& image = reader.get();
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
-        reader.fail("cannot read the PNG header");
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) reader.fail("cannot read the PNG header");
 
     // 8-bit RGBA output is sRGB with straight (not premultiplied) alpha.
     image.format = PNG_FORMAT_RGBA;
     RgbaImage out{.width = image.width, .height = image.height, .rgba = {}};
     out.rgba.resize(PNG_IMAGE_SIZE(image));
     // A positive row stride stores the top row first.
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), PNG_IMAGE_ROW_STRIDE(image),
-                               nullptr))
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), PNG_IMAGE_ROW_STRIDE(image), nullptr))
         reader.fail("cannot decode the PNG image");
     return out;
 }

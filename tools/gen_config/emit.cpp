@@ -26,33 +26,35 @@ std::string color_expr(const vireo::Color& c) {
 
 std::string window_url_expr(const vireo::WindowUrl& url) {
     switch (url.kind) {
-        case vireo::WindowUrl::Kind::External:
-        case vireo::WindowUrl::Kind::CustomScheme: {
-            const char* kind = url.kind == vireo::WindowUrl::Kind::External ? "External" : "CustomScheme";
-            return std::string("vireo::WindowUrl{vireo::WindowUrl::Kind::") + kind + ", " + string_expr(url.text) +
-                   ", " + url_expr(*url.url) + "}";
-        }
-        case vireo::WindowUrl::Kind::App: break;
+    case vireo::WindowUrl::Kind::External:
+    case vireo::WindowUrl::Kind::CustomScheme: {
+        const char* kind = url.kind == vireo::WindowUrl::Kind::External ? "External" : "CustomScheme";
+        return std::string("vireo::WindowUrl{vireo::WindowUrl::Kind::") + kind + ", " + string_expr(url.text) + ", " +
+               url_expr(*url.url) + "}";
+    }
+    case vireo::WindowUrl::Kind::App: break;
     }
     return "vireo::WindowUrl{vireo::WindowUrl::Kind::App, " + string_expr(url.text) + ", std::nullopt}";
 }
 
-std::string theme_expr(vireo::Theme t) { return t == vireo::Theme::Dark ? "vireo::Theme::Dark" : "vireo::Theme::Light"; }
+std::string theme_expr(vireo::Theme t) {
+    return t == vireo::Theme::Dark ? "vireo::Theme::Dark" : "vireo::Theme::Light";
+}
 
 std::string title_bar_expr(vireo::TitleBarStyle s) {
     switch (s) {
-        case vireo::TitleBarStyle::Transparent: return "vireo::TitleBarStyle::Transparent";
-        case vireo::TitleBarStyle::Overlay: return "vireo::TitleBarStyle::Overlay";
-        case vireo::TitleBarStyle::Visible: break;
+    case vireo::TitleBarStyle::Transparent: return "vireo::TitleBarStyle::Transparent";
+    case vireo::TitleBarStyle::Overlay: return "vireo::TitleBarStyle::Overlay";
+    case vireo::TitleBarStyle::Visible: break;
     }
     return "vireo::TitleBarStyle::Visible";
 }
 
 std::string throttling_expr(vireo::BackgroundThrottling t) {
     switch (t) {
-        case vireo::BackgroundThrottling::Suspend: return "vireo::BackgroundThrottling::Suspend";
-        case vireo::BackgroundThrottling::Throttle: return "vireo::BackgroundThrottling::Throttle";
-        case vireo::BackgroundThrottling::Disabled: break;
+    case vireo::BackgroundThrottling::Suspend: return "vireo::BackgroundThrottling::Suspend";
+    case vireo::BackgroundThrottling::Throttle: return "vireo::BackgroundThrottling::Throttle";
+    case vireo::BackgroundThrottling::Disabled: break;
     }
     return "vireo::BackgroundThrottling::Disabled";
 }
@@ -65,8 +67,8 @@ std::string scroll_bar_expr(vireo::ScrollBarStyle s) {
 std::string prevent_overflow_expr(const vireo::PreventOverflow& p) {
     if (const bool* flag = std::get_if<bool>(&p)) return "vireo::PreventOverflow{" + bool_literal(*flag) + "}";
     const auto& m = std::get<vireo::PhysicalSize>(p);
-    return "vireo::PreventOverflow{vireo::PhysicalSize{" + std::to_string(m.width) + "u, " +
-           std::to_string(m.height) + "u}}";
+    return "vireo::PreventOverflow{vireo::PhysicalSize{" + std::to_string(m.width) + "u, " + std::to_string(m.height) +
+           "u}}";
 }
 
 std::string effects_expr(const vireo::WindowEffects& e) {
@@ -91,15 +93,15 @@ std::string optional_double(const std::optional<double>& d) { return optional_ex
 // WindowConfig, so a field added to the record without being emitted here
 // stops this tool from compiling.
 std::string emit_window(const WindowConfig& window, size_t index) {
-    const auto& [label, create, url, user_agent, drag_drop_enabled, center, x, y, width, height, min_width,
-                 min_height, max_width, max_height, prevent_overflow, resizable, maximizable, minimizable, closable,
-                 title, fullscreen, focus, focusable, transparent, maximized, visible, decorations,
-                 always_on_bottom, always_on_top, visible_on_all_workspaces, content_protected, skip_taskbar,
-                 window_classname, theme, title_bar_style, traffic_light_position, hidden_title,
-                 accept_first_mouse, tabbing_identifier, additional_browser_args, shadow, window_effects, incognito,
-                 parent, proxy_url, zoom_hotkeys_enabled, browser_extensions_enabled, use_https_scheme, devtools,
-                 background_color, background_throttling, javascript_disabled, allow_link_preview,
-                 disable_input_accessory_view, data_directory, data_store_identifier, scroll_bar_style] = window;
+    const auto& [label, create, url, user_agent, drag_drop_enabled, center, x, y, width, height, min_width, min_height,
+                 max_width, max_height, prevent_overflow, resizable, maximizable, minimizable, closable, title,
+                 fullscreen, focus, focusable, transparent, maximized, visible, decorations, always_on_bottom,
+                 always_on_top, visible_on_all_workspaces, content_protected, skip_taskbar, window_classname, theme,
+                 title_bar_style, traffic_light_position, hidden_title, accept_first_mouse, tabbing_identifier,
+                 additional_browser_args, shadow, window_effects, incognito, parent, proxy_url, zoom_hotkeys_enabled,
+                 browser_extensions_enabled, use_https_scheme, devtools, background_color, background_throttling,
+                 javascript_disabled, allow_link_preview, disable_input_accessory_view, data_directory,
+                 data_store_identifier, scroll_bar_style] = window;
 
     std::string out = "vireo::WindowConfig window_" + std::to_string(index) + "() {\n    vireo::WindowConfig w;\n";
     auto set = [&](std::string_view field, const std::string& expr) {
@@ -197,8 +199,7 @@ std::string emit_config(const vireo::Config& c) {
     set("app.security.freeze_prototype", bool_literal(s.freeze_prototype));
     if (const bool* flag = std::get_if<bool>(&s.disable_policy_rewrite))
         set("app.security.disable_policy_rewrite", bool_literal(*flag));
-    else
-        set("app.security.disable_policy_rewrite", string_vector(std::get<1>(s.disable_policy_rewrite)));
+    else set("app.security.disable_policy_rewrite", string_vector(std::get<1>(s.disable_policy_rewrite)));
     set("app.security.file_access.enable", bool_literal(s.file_access.enable));
     set("app.security.file_access.scope", string_vector(s.file_access.scope));
     set("app.security.isolation_dir", optional_string(s.isolation_dir));
@@ -220,7 +221,8 @@ std::string emit_config(const vireo::Config& c) {
     const auto& b = c.build;
     set("build.frontend_location", optional_expr(b.frontend_location, [](const vireo::FrontendLocation& f) {
             if (const auto* url = std::get_if<vireo::Url>(&f)) return "vireo::FrontendLocation{" + url_expr(*url) + "}";
-            if (const auto* dir = std::get_if<std::string>(&f)) return "vireo::FrontendLocation{" + string_expr(*dir) + "}";
+            if (const auto* dir = std::get_if<std::string>(&f))
+                return "vireo::FrontendLocation{" + string_expr(*dir) + "}";
             return "vireo::FrontendLocation{" + string_vector(std::get<std::vector<std::string>>(f)) + "}";
         }));
     set("build.dev_address", optional_expr(b.dev_address, url_expr));
@@ -238,11 +240,21 @@ std::string emit_config(const vireo::Config& c) {
 std::string emit_package(const Document& doc) {
     const auto& p = doc.package;
     return "vireo::PackageInfo package_info() {\n    vireo::PackageInfo p;\n"
-           "    p.name = " + string_expr(p.name) + ";\n"
-           "    p.version = parse_version(" + string_literal(doc.package_version) + ");\n"
-           "    p.authors = " + string_expr(p.authors) + ";\n"
-           "    p.description = " + string_expr(p.description) + ";\n"
-           "    p.library_name = " + string_expr(p.library_name) + ";\n"
+           "    p.name = " +
+           string_expr(p.name) +
+           ";\n"
+           "    p.version = parse_version(" +
+           string_literal(doc.package_version) +
+           ");\n"
+           "    p.authors = " +
+           string_expr(p.authors) +
+           ";\n"
+           "    p.description = " +
+           string_expr(p.description) +
+           ";\n"
+           "    p.library_name = " +
+           string_expr(p.library_name) +
+           ";\n"
            "    return p;\n}\n\n";
 }
 

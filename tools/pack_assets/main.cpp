@@ -80,7 +80,8 @@ int run(std::string_view ns, const fs::path& root, const fs::path& out_path) {
 
     std::vector<std::pair<std::string, fs::path>> found;
     for (const auto& item : fs::recursive_directory_iterator(root)) {
-        if (item.is_regular_file()) found.emplace_back(vireo::asset_key(generic_relative(item.path(), root)), item.path());
+        if (item.is_regular_file())
+            found.emplace_back(vireo::asset_key(generic_relative(item.path(), root)), item.path());
     }
     // Sorted by key so that the output depends on the files only.
     std::sort(found.begin(), found.end());

@@ -67,8 +67,8 @@ void write_asset_source(std::ostream& out, std::string_view ns, const std::vecto
     if (files.empty()) {
         out << "    return {};\n";
     } else {
-        out << "    return vireo::AssetTable(kEntries, vireo::AssetIndex{" << phf.seed
-            << "u, kDisplacements, kSlots}, " << (hashes.empty() ? "{}" : "kHashes") << ");\n";
+        out << "    return vireo::AssetTable(kEntries, vireo::AssetIndex{" << phf.seed << "u, kDisplacements, kSlots}, "
+            << (hashes.empty() ? "{}" : "kHashes") << ");\n";
     }
     out << "}\n\n}  // namespace " << ns << "\n";
 }

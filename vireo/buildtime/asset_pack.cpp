@@ -19,15 +19,13 @@ bool place_buckets(std::span<const std::string_view> keys, PerfectHash& phf) {
     const std::size_t n = keys.size();
     const std::size_t bucket_count = phf.displacements.size();
     std::vector<std::vector<std::uint32_t>> buckets(bucket_count);
-    for (std::uint32_t i = 0; i < n; ++i)
-        buckets[asset_key_hash(keys[i], phf.seed) % bucket_count].push_back(i);
+    for (std::uint32_t i = 0; i < n; ++i) buckets[asset_key_hash(keys[i], phf.seed) % bucket_count].push_back(i);
 
     // Largest buckets first, while most slots are still free.
     std::vector<std::size_t> order(bucket_count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return buckets[a].size() > buckets[b].size();
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
 
     std::vector<bool> taken(n, false);
     std::vector<std::size_t> chosen;

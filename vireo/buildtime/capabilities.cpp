@@ -52,8 +52,7 @@ Result<void> check_keys(const JsonSource& src, const Json& obj, std::string_view
     return {};
 }
 
-Result<std::string> required_string(const JsonSource& src, const Json& obj, const char* key,
-                                    std::string_view where) {
+Result<std::string> required_string(const JsonSource& src, const Json& obj, const char* key, std::string_view where) {
     const auto it = obj.find(key);
     if (it == obj.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
         return error_in(src, std::string(where) + " needs a non-empty string " + in_quotes(key));
@@ -242,7 +241,8 @@ Result<Catalogue> read_catalogue(std::span<const JsonSource> groups) {
             }
             const auto it = catalogue.find(group);
             if (it == catalogue.end()) {
-                return error_in(src, "default set names unknown group " + in_quotes(group) + " in " + in_quotes(member));
+                return error_in(src,
+                                "default set names unknown group " + in_quotes(group) + " in " + in_quotes(member));
             }
             if (!defines(it->second, perm)) {
                 return error_in(src, "default set names unknown permission " + in_quotes(member));
@@ -270,8 +270,8 @@ public:
         auto [group, name] = split_reference(reference);
         if (group.empty()) group = context_group;
         if (group.empty()) {
-            return error_in(src_, "permission " + in_quotes(reference) + " names no group (write \"<group>:" +
-                                      std::string(reference) + "\")");
+            return error_in(src_, "permission " + in_quotes(reference) +
+                                      " names no group (write \"<group>:" + std::string(reference) + "\")");
         }
         const auto it = catalogue_.find(group);
         if (it == catalogue_.end()) {

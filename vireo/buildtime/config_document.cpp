@@ -86,8 +86,8 @@ private:
 };
 
 // Runs `step`; on failure returns its error from the enclosing function.
-#define TRY(var, expr)                                   \
-    auto var##_result = (expr);                          \
+#define TRY(var, expr)                                    \
+    auto var##_result = (expr);                           \
     if (!var##_result) return fail(var##_result.error()); \
     auto var = std::move(var##_result).value()
 
@@ -199,9 +199,9 @@ Result<std::optional<vireo::TrayIconConfig>> read_tray(const Object& app) {
 }
 
 Result<vireo::AppConfig> read_app(const Object& root) {
-    TRY(a, Object::open(root.find("app"), "app",
-                        {"windows", "security", "trayIcon", "globalScriptApi", "macosPrivateApi",
-                         "registerLinuxAppId"}));
+    TRY(a,
+        Object::open(root.find("app"), "app",
+                     {"windows", "security", "trayIcon", "globalScriptApi", "macosPrivateApi", "registerLinuxAppId"}));
     vireo::AppConfig out;
     if (const Json* windows = a.find("windows")) {
         if (!windows->is_array()) return invalid(a.path("windows"), "an array of window descriptions", *windows);
@@ -316,7 +316,8 @@ Result<Document> read_document(std::string_view json, const BuildValues& values)
     if (substitute(root_value, kVersionPlaceholder, values.version) && values.version.empty())
         return fail("the document uses " + std::string(kVersionPlaceholder) + " but no --version was given");
 
-    if (!root_value.is_object()) return fail("the document must be a JSON object, found " + vireo::describe_json(root_value));
+    if (!root_value.is_object())
+        return fail("the document must be a JSON object, found " + vireo::describe_json(root_value));
     TRY(root, Object::open(&root_value, "",
                            {"$schema", "productName", "version", "identifier", "mainBinaryName", "app", "build",
                             "packaging", "extensions", "package"}));

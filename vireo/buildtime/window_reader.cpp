@@ -93,7 +93,9 @@ Result<E> read_enum(const Json& v, std::initializer_list<std::pair<std::string_v
     return expected("one of " + choices, v);
 }
 
-Result<Theme> read_theme(const Json& v) { return read_enum<Theme>(v, {{"light", Theme::Light}, {"dark", Theme::Dark}}); }
+Result<Theme> read_theme(const Json& v) {
+    return read_enum<Theme>(v, {{"light", Theme::Light}, {"dark", Theme::Dark}});
+}
 
 Result<TitleBarStyle> read_title_bar_style(const Json& v) {
     return read_enum<TitleBarStyle>(v, {{"Visible", TitleBarStyle::Visible},
@@ -113,8 +115,7 @@ Result<ScrollBarStyle> read_scroll_bar_style(const Json& v) {
 }
 
 Result<WindowUrl> read_url(const Json& v) {
-    if (!v.is_string() || v.get_ref<const std::string&>().empty())
-        return expected("a URL or an app-local path", v);
+    if (!v.is_string() || v.get_ref<const std::string&>().empty()) return expected("a URL or an app-local path", v);
     const auto& text = v.get_ref<const std::string&>();
     // A text that starts like a URL ("name:" with a scheme name longer than a
     // drive letter) must be a valid one rather than quietly become a path.
@@ -137,8 +138,7 @@ Result<Url> read_proxy(const Json& v) {
 Result<LogicalPosition> read_position(const Json& v) {
     static constexpr std::string_view kWhat = "a position {\"x\": number, \"y\": number}";
     if (auto ok = check_object(v, {"x", "y"}, kWhat); !ok) return fail(ok.error());
-    if (!v.contains("x") || !v.contains("y") || !v["x"].is_number() || !v["y"].is_number())
-        return expected(kWhat, v);
+    if (!v.contains("x") || !v.contains("y") || !v["x"].is_number() || !v["y"].is_number()) return expected(kWhat, v);
     return LogicalPosition{v["x"].get<double>(), v["y"].get<double>()};
 }
 
@@ -191,7 +191,8 @@ Result<WindowEffects> read_effects(const Json& v) {
     if (auto ok = check_object(v, {"effects", "state", "radius", "color"}, kWhat); !ok) return fail(ok.error());
     WindowEffects out;
     if (v.contains("effects")) {
-        if (!v["effects"].is_array()) return fail("\"effects\": " + expected("an array of strings", v["effects"]).message);
+        if (!v["effects"].is_array())
+            return fail("\"effects\": " + expected("an array of strings", v["effects"]).message);
         for (const auto& e : v["effects"]) {
             if (!e.is_string()) return fail("\"effects\": " + expected("a string", e).message);
             out.effects.push_back(e.get<std::string>());

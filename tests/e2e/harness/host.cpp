@@ -102,8 +102,6 @@ std::filesystem::path artefact_dir() {
     return dir;
 }
 
-bool screenshot(const std::string& path) {
-    return run_capture({"import", "-window", "root", path}, 20s).has_value();
-}
+bool screenshot(const std::string& path) { return run_capture({"import", "-window", "root", path}, 20s).has_value(); }
 
 }  // namespace e2e

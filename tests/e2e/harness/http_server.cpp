@@ -64,10 +64,13 @@ HttpServer::HttpServer(int wanted_port) : state_(std::make_unique<State>()) {
 }
 
 HttpServer::~HttpServer() {
-    g_main_context_invoke(state_->context, [](gpointer loop) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
-        return G_SOURCE_REMOVE;
-    }, state_->loop);
+    g_main_context_invoke(
+        state_->context,
+        [](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+        },
+        state_->loop);
     thread_.join();
 }
 

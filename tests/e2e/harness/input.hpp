@@ -21,7 +21,6 @@ std::optional<Point> centre_of(Host& host, const std::string& element, const std
 bool click(const std::string& xid, Point at, int button = 1);
 
 // Both: clicks the centre of `element`; false when it has no box or xdotool fails.
-bool click_element(Host& host, const std::string& xid, const std::string& element,
-                   const std::string& window = "main");
+bool click_element(Host& host, const std::string& xid, const std::string& element, const std::string& window = "main");
 
 }  // namespace e2e

@@ -21,7 +21,8 @@ HandlerRecorder::HandlerRecorder() { std::filesystem::create_directories(dir_.pa
 std::map<std::string, std::string> HandlerRecorder::env() const {
     return {
         {"PATH", (kFixtures / "bin").string() + ":" + env_or("PATH", "/usr/bin:/bin")},
-        {"XDG_DATA_DIRS", (kFixtures / "share").string() + ":" + env_or("XDG_DATA_DIRS", "/usr/local/share:/usr/share")},
+        {"XDG_DATA_DIRS",
+         (kFixtures / "share").string() + ":" + env_or("XDG_DATA_DIRS", "/usr/local/share:/usr/share")},
         // mimeapps.list with the recorder as default; an empty config home
         // keeps the user's own choices out.
         {"XDG_CONFIG_DIRS", (kFixtures / "config").string()},
@@ -42,7 +43,8 @@ std::vector<std::vector<std::string>> HandlerRecorder::starts() const {
     for (size_t i = 0; i < fields.size();) {
         size_t count = std::stoul(fields[i]);
         if (i + 1 + count > fields.size()) break;
-        starts.emplace_back(fields.begin() + static_cast<long>(i + 1), fields.begin() + static_cast<long>(i + 1 + count));
+        starts.emplace_back(fields.begin() + static_cast<long>(i + 1),
+                            fields.begin() + static_cast<long>(i + 1 + count));
         i += 1 + count;
     }
     return starts;

@@ -68,8 +68,8 @@ struct FileManagerService::State {
         if (bus != nullptr) {
             GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
             static const GDBusInterfaceVTable vtable{on_call, nullptr, nullptr, {}};
-            guint object = g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1",
-                                                             node->interfaces[0], &vtable, this, nullptr, nullptr);
+            guint object = g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", node->interfaces[0],
+                                                             &vtable, this, nullptr, nullptr);
             // DBUS_NAME_FLAG_DO_NOT_QUEUE; reply 1 is "primary owner".
             GVariant* reply = g_dbus_connection_call_sync(
                 bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",

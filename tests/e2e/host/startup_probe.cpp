@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
             });
             std::printf("main=%s\n", vireo::os::current_thread_name().c_str());
         } else if (mode == "fail-context") {
-            (void)vireo::build_context([]() -> vireo::Context { vireo::fatal("the context builder failed on purpose"); });
+            (void)vireo::build_context(
+                []() -> vireo::Context { vireo::fatal("the context builder failed on purpose"); });
         } else if (mode == "fail-thread") {
             // No system can map a stack this large.
             (void)vireo::build_context([] { return morvela::generated::context(); }, size_t{1} << 62);

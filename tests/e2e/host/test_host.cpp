@@ -62,7 +62,8 @@ void handle_request(vireo::App& app, const std::string& line) {
     } else if (op == "emit") {
         // From native code: to everyone, or to one window or view label.
         if (request.contains("target")) {
-            app.events().emit_to(request.value("target", ""), request.value("event", ""), request.value("payload", json()));
+            app.events().emit_to(request.value("target", ""), request.value("event", ""),
+                                 request.value("payload", json()));
         } else {
             app.events().emit(request.value("event", ""), request.value("payload", json()));
         }
@@ -152,9 +153,9 @@ int main(int argc, char** argv) {
             vireo::PermissionTable permissions = morvela::generated::permissions();
             permissions.allowed["plugin:test-slow|wait"] = {
                 vireo::ResolvedEntry{std::nullopt, {"*"}, {}, vireo::OriginRule{true, ""}}};
-            return vireo::Context(std::move(config), morvela::generated::package_info(),
-                                  std::move(permissions), morvela::generated::catalogue(),
-                                  morvela::generated::assets(), morvela::generated::default_icon());
+            return vireo::Context(std::move(config), morvela::generated::package_info(), std::move(permissions),
+                                  morvela::generated::catalogue(), morvela::generated::assets(),
+                                  morvela::generated::default_icon());
         });
         morvela::run_shell(std::move(builder), std::move(context));
     } catch (const vireo::FatalError&) {

@@ -40,13 +40,13 @@ int window_bits(std::span<const std::uint8_t> stream) {
 TEST(PackedAssets, HoldEveryFrontendFileUnderItsKey) {
     std::set<std::string> expected;
     for (const auto& item : fs::recursive_directory_iterator(kFrontend)) {
-        if (item.is_regular_file())
-            expected.insert("/" + item.path().lexically_relative(kFrontend).generic_string());
+        if (item.is_regular_file()) expected.insert("/" + item.path().lexically_relative(kFrontend).generic_string());
     }
     std::set<std::string> packed;
     for (const auto& entry : morvela::generated::assets().entries()) packed.emplace(entry.key);
     EXPECT_EQ(packed, expected);
-    for (const char* key : {"/index.html", "/styles.css", "/main.js", "/assets/framework.svg", "/assets/javascript.svg"})
+    for (const char* key :
+         {"/index.html", "/styles.css", "/main.js", "/assets/framework.svg", "/assets/javascript.svg"})
         EXPECT_EQ(packed.count(key), 1u) << key;
 }
 

@@ -19,8 +19,7 @@ enum class Endings { crlf_every_line, single_line };
 std::string crlf_fault(std::string_view text) {
     if (text.empty()) return "the file is empty";
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            return "bare LF at byte " + std::to_string(i);
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return "bare LF at byte " + std::to_string(i);
         if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
             return "bare CR at byte " + std::to_string(i);
     }
@@ -41,14 +40,13 @@ TEST(CrlfFault, FindsEachKindOfFault) {
     } cases[] = {
         {"a\r\nb\r\n", false},
         {"a\r\n\r\nb\r\n", false},
-        {"a\nb\r\n", true},      // one LF-only line
-        {"a\r\nb", true},        // last line unterminated
-        {"a\r\nb\r", true},      // last line ends in CR alone
-        {"a\rb\r\n", true},      // old Mac line break
+        {"a\nb\r\n", true},  // one LF-only line
+        {"a\r\nb", true},    // last line unterminated
+        {"a\r\nb\r", true},  // last line ends in CR alone
+        {"a\rb\r\n", true},  // old Mac line break
         {"", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(!crlf_fault(c.text).empty(), c.faulty) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_EQ(!crlf_fault(c.text).empty(), c.faulty) << '"' << c.text << '"';
 }
 
 struct FrontendFile {
@@ -65,9 +63,7 @@ TEST_P(FrontendFileEndings, AsCommitted) {
     const std::string text = read_source(file.path);
     ASSERT_FALSE(text.empty()) << file.path;
     switch (file.endings) {
-    case Endings::crlf_every_line:
-        EXPECT_EQ(crlf_fault(text), "") << file.path;
-        break;
+    case Endings::crlf_every_line: EXPECT_EQ(crlf_fault(text), "") << file.path; break;
     case Endings::single_line:
         EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos)
             << file.path << " must be one line without a line ending";
@@ -75,18 +71,17 @@ TEST_P(FrontendFileEndings, AsCommitted) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Page, FrontendFileEndings,
-    testing::Values(FrontendFile{"index.html", Endings::crlf_every_line},
-                    FrontendFile{"styles.css", Endings::crlf_every_line},
-                    FrontendFile{"main.js", Endings::crlf_every_line},
-                    FrontendFile{"assets/framework.svg", Endings::crlf_every_line},
-                    FrontendFile{"assets/javascript.svg", Endings::single_line}),
-    [](const testing::TestParamInfo<FrontendFile>& info) {
-        std::string name;
-        for (const char* p = info.param.path; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Page, FrontendFileEndings,
+                         testing::Values(FrontendFile{"index.html", Endings::crlf_every_line},
+                                         FrontendFile{"styles.css", Endings::crlf_every_line},
+                                         FrontendFile{"main.js", Endings::crlf_every_line},
+                                         FrontendFile{"assets/framework.svg", Endings::crlf_every_line},
+                                         FrontendFile{"assets/javascript.svg", Endings::single_line}),
+                         [](const testing::TestParamInfo<FrontendFile>& info) {
+                             std::string name;
+                             for (const char* p = info.param.path; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 }  // namespace

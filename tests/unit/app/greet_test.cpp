@@ -17,7 +17,9 @@ struct GreetCase {
 };
 
 std::string hello(std::string_view n) { return "Hello, " + std::string(n) + "! You've been greeted from C++!"; }
-std::string invalid(std::string_view detail) { return "invalid args `name` for command `greet`: " + std::string(detail); }
+std::string invalid(std::string_view detail) {
+    return "invalid args `name` for command `greet`: " + std::string(detail);
+}
 std::string type_error(std::string_view description) {
     return invalid("invalid type: " + std::string(description) + ", expected a borrowed string");
 }
@@ -42,9 +44,12 @@ TEST(Greet, RepliesAndErrorsExactly) {
         {"false", Json{{"name", false}}, false, type_error("boolean `false`")},
         {"42", Json{{"name", 42}}, false, type_error("integer `42`")},
         {"-7", Json{{"name", -7}}, false, type_error("integer `-7`")},
-        {"i64 min", Json::parse(R"({"name": -9223372036854775808})"), false, type_error("integer `-9223372036854775808`")},
-        {"u64 max", Json::parse(R"({"name": 18446744073709551615})"), false, type_error("integer `18446744073709551615`")},
-        {"2^64", Json::parse(R"({"name": 18446744073709551616})"), false, type_error("floating point `18446744073709551616.0`")},
+        {"i64 min", Json::parse(R"({"name": -9223372036854775808})"), false,
+         type_error("integer `-9223372036854775808`")},
+        {"u64 max", Json::parse(R"({"name": 18446744073709551615})"), false,
+         type_error("integer `18446744073709551615`")},
+        {"2^64", Json::parse(R"({"name": 18446744073709551616})"), false,
+         type_error("floating point `18446744073709551616.0`")},
         {"1.5", Json::parse(R"({"name": 1.5})"), false, type_error("floating point `1.5`")},
         {"1e3", Json::parse(R"({"name": 1e3})"), false, type_error("floating point `1000.0`")},
         {"0.1", Json::parse(R"({"name": 0.1})"), false, type_error("floating point `0.1`")},

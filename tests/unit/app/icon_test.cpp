@@ -47,8 +47,8 @@ std::vector<IcoEntry> ico_entries(std::span<const uint8_t> ico) {
             ADD_FAILURE() << "entry " << i << " lies outside icon.ico";
             break;
         }
-        entries.push_back({ico[at], ico[at + 1], ico[at + 2], le16(ico, at + 4), le16(ico, at + 6),
-                           ico.subspan(offset, bytes)});
+        entries.push_back(
+            {ico[at], ico[at + 1], ico[at + 2], le16(ico, at + 4), le16(ico, at + 6), ico.subspan(offset, bytes)});
     }
     return entries;
 }
@@ -71,8 +71,7 @@ RgbaImage decode_png(std::span<const uint8_t> png) {
     out.width = image.width;
     out.height = image.height;
     out.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), PNG_IMAGE_ROW_STRIDE(image),
-                               nullptr)) {
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), PNG_IMAGE_ROW_STRIDE(image), nullptr)) {
         ADD_FAILURE() << image.message;
         png_image_free(&image);
     }
@@ -160,8 +159,8 @@ TEST(DefaultIcon, EqualsTheFirstImageOfTheIconFile) {
     for (size_t i = 0; i < first.rgba.size(); ++i) {
         if (icon->rgba[i] != first.rgba[i]) {
             const size_t pixel = i / 4;
-            FAIL() << "pixel at row " << pixel / 32 << ", column " << pixel % 32 << ", channel "
-                   << i % 4 << ": " << int{icon->rgba[i]} << " instead of " << int{first.rgba[i]};
+            FAIL() << "pixel at row " << pixel / 32 << ", column " << pixel % 32 << ", channel " << i % 4 << ": "
+                   << int{icon->rgba[i]} << " instead of " << int{first.rgba[i]};
         }
     }
 }

@@ -19,8 +19,7 @@ TEST(AssetPack, KeysAreRootedRelativePaths) {
 
 TEST(AssetPack, OnlyCrLfPairsBecomeLf) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a\r\nb\r\n", "a\nb\n"}, {"\r\r\n", "\r\n"}, {"a\rb", "a\rb"},
-        {"\n\r", "\n\r"},         {"end\r", "end\r"}, {"", ""},
+        {"a\r\nb\r\n", "a\nb\n"}, {"\r\r\n", "\r\n"}, {"a\rb", "a\rb"}, {"\n\r", "\n\r"}, {"end\r", "end\r"}, {"", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(vireo::normalize_line_endings(in), out);
 }
@@ -28,8 +27,14 @@ TEST(AssetPack, OnlyCrLfPairsBecomeLf) {
 TEST(AssetPack, Base64UsesTheStandardAlphabetWithPadding) {
     // RFC 4648, section 10, plus bytes that need '+' and '/'.
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff", "+/8="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xfb\xff", "+/8="},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(vireo::base64_encode({reinterpret_cast<const std::uint8_t*>(in.data()), in.size()}), out);
@@ -38,9 +43,9 @@ TEST(AssetPack, Base64UsesTheStandardAlphabetWithPadding) {
 
 TEST(AssetPack, HashSourceOfAKnownDigest) {
     // SHA-256("abc"), the FIPS 180-2 example.
-    const std::array<std::uint8_t, 32> digest = {
-        0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40, 0xde, 0x5d, 0xae, 0x22, 0x23,
-        0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17, 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
+    const std::array<std::uint8_t, 32> digest = {0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40,
+                                                 0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17,
+                                                 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
     EXPECT_EQ(vireo::sha256_hash_source(digest), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
 }
 

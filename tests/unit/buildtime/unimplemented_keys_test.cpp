@@ -54,7 +54,8 @@ TEST(UnimplementedKeys, SetKeysAreNamedByTheirPath) {
     };
     for (const auto& c : cases) {
         const std::string json = R"({"identifier": "com.example.app", "package": {"name": "x", "version": "1.0.0"},)"
-                                 R"( "app": )" + std::string(c.app) + "}";
+                                 R"( "app": )" +
+                                 std::string(c.app) + "}";
         std::vector<std::string> expected;
         for (auto path : c.paths) expected.push_back(line(path));
         EXPECT_EQ(warnings_for(json), expected) << c.app;

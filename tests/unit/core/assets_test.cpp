@@ -71,7 +71,9 @@ TEST(AssetTable, DecodesInTurnOnSeveralThreadsGiveTheirOwnBytes) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 50; ++round) {
                 wrong[t] += vireo::brotli_decompress(streams[(round + t) % 3]) !=
-                            fixture::bytes_of((round + t) % 3 == 0 ? small : (round + t) % 3 == 1 ? big : mid);
+                            fixture::bytes_of((round + t) % 3 == 0   ? small
+                                              : (round + t) % 3 == 1 ? big
+                                                                     : mid);
                 wrong[t] += vireo::brotli_decompress(damaged).has_value();
             }
         });
@@ -87,8 +89,7 @@ TEST(AssetTable, ScriptHashesJoinListAndPageEntries) {
     const fixture::Table files({{"/index.html", "x"}, {"/other.html", "y"}}, list, {{"/index.html", page}});
     const vireo::AssetTable table = files.table();
 
-    EXPECT_EQ(table.script_hashes("/index.html"),
-              (std::vector<vireo::HashSource>{list[0], list[1], page[0]}));
+    EXPECT_EQ(table.script_hashes("/index.html"), (std::vector<vireo::HashSource>{list[0], list[1], page[0]}));
     EXPECT_EQ(table.script_hashes("/other.html"), list);
     EXPECT_EQ(table.script_hashes("/INDEX.HTML"), list);
 }

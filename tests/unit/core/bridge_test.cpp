@@ -26,7 +26,7 @@ TEST(Message, RejectsWhatIsNotAWellFormedCall) {
     };
     const Case cases[] = {
         {R"({"cmd":"a","callback":1,"error":2,"key":"k","payload":{}})", true},
-        {R"({"cmd":"a","callback":1,"error":2,"key":"k"})", true},   // no payload: {}
+        {R"({"cmd":"a","callback":1,"error":2,"key":"k"})", true},     // no payload: {}
         {R"({"cmd":"a","callback":1,"error":2,"payload":{}})", true},  // no key: a wrong key, not malformed
         {"not json", false},
         {"[1,2]", false},
@@ -58,9 +58,10 @@ TEST(Message, LoneSurrogateEscapesReadAsReplacementCharacters) {
         {R"("\uD800")", "\xEF\xBF\xBD"},
         {R"("x\uDFFF")", "x\xEF\xBF\xBD"},
         {R"("\uDC00\uD800")", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {R"("\uD800\u0041")", "\xEF\xBF\xBD" "A"},
+        {R"("\uD800\u0041")", "\xEF\xBF\xBD"
+                              "A"},
         {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},  // a pair stays one character
-        {R"("\\uD800")", "\\uD800"},                   // an escaped backslash, not an escape
+        {R"("\\uD800")", "\\uD800"},                // an escaped backslash, not an escape
     };
     for (const Case& c : cases) {
         auto m = parse_message(std::string(R"({"cmd":"a","callback":1,"error":2,"key":"k","payload":{"name":)") +
@@ -70,7 +71,8 @@ TEST(Message, LoneSurrogateEscapesReadAsReplacementCharacters) {
     }
     auto cmd = parse_message(R"({"cmd":"gr\uD800eet","callback":1,"error":2,"key":"k"})");
     ASSERT_TRUE(cmd);
-    EXPECT_EQ(cmd->cmd, "gr\xEF\xBF\xBD" "eet");
+    EXPECT_EQ(cmd->cmd, "gr\xEF\xBF\xBD"
+                        "eet");
 }
 
 TEST(Message, KeyIsFoundInMessagesThatCannotBeRead) {

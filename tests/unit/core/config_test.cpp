@@ -174,8 +174,14 @@ const WindowCase kWindowCases[] = {
     {R"({"url": "vireo://localhost/x"})", [](auto& w) { w.url = WindowUrl::classify("vireo://localhost/x"); }},
     {R"({"preventOverflow": true})", [](auto& w) { w.prevent_overflow = true; }},
     {R"({"prevent-overflow": false})", [](auto& w) { w.prevent_overflow = false; }},
-    {R"({"backgroundColor": "#0a0B0c"})", [](auto& w) { w.background_color = Color{10, 11, 12, 255}; }},
-    {R"({"backgroundColor": [1, 2, 3, 4]})", [](auto& w) { w.background_color = Color{1, 2, 3, 4}; }},
+    {R"({"backgroundColor": "#0a0B0c"})",
+     [](auto& w) {
+         w.background_color = Color{10, 11, 12, 255};
+     }},
+    {R"({"backgroundColor": [1, 2, 3, 4]})",
+     [](auto& w) {
+         w.background_color = Color{1, 2, 3, 4};
+     }},
     {R"({"theme": "light", "titleBarStyle": "Transparent", "backgroundThrottling": "throttle"})",
      [](auto& w) {
          w.theme = Theme::Light;
@@ -185,10 +191,16 @@ const WindowCase kWindowCases[] = {
     {R"({"backgroundThrottling": "disabled", "scrollBarStyle": "default"})",
      [](auto& w) { w.background_throttling = BackgroundThrottling::Disabled; }},
     {R"({"userAgent": null, "x": null, "devtools": null, "theme": null})", [](auto&) {}},
-    {R"({"devtools": false, "width": 0.5})", [](auto& w) { w.devtools = false; w.width = 0.5; }},
+    {R"({"devtools": false, "width": 0.5})",
+     [](auto& w) {
+         w.devtools = false;
+         w.width = 0.5;
+     }},
     {R"({"proxyUrl": "http://Proxy:3128"})", [](auto& w) { w.proxy_url = Url::parse("http://proxy:3128").value(); }},
     // Errors name the key as written.
-    {R"({"width": "x"})", {}, R"(invalid value for window key "width": expected a non-negative number, found string "x")"},
+    {R"({"width": "x"})",
+     {},
+     R"(invalid value for window key "width": expected a non-negative number, found string "x")"},
     {R"({"height": -1})", {}, R"(window key "height": expected a non-negative number, found number -1)"},
     {R"({"min-width": true})", {}, R"(window key "min-width": expected a non-negative number, found boolean true)"},
     {R"({"x": "1"})", {}, R"(window key "x": expected a number)"},
@@ -204,19 +216,29 @@ const WindowCase kWindowCases[] = {
     {R"({"theme": "Dark"})", {}, R"(window key "theme": expected one of "light", "dark", found string "Dark")"},
     {R"({"titleBarStyle": "visible"})", {}, R"(window key "titleBarStyle": expected one of "Visible")"},
     {R"({"backgroundThrottling": "off"})", {}, R"(window key "backgroundThrottling": expected one of)"},
-    {R"({"scroll-bar-style": "overlay"})", {}, R"(window key "scroll-bar-style": expected one of "default", "fluentOverlay")"},
+    {R"({"scroll-bar-style": "overlay"})",
+     {},
+     R"(window key "scroll-bar-style": expected one of "default", "fluentOverlay")"},
     {R"({"backgroundColor": "#12345"})", {}, R"(window key "backgroundColor": expected a colour)"},
     {R"({"backgroundColor": "#gg0000"})", {}, R"(window key "backgroundColor": expected a colour)"},
     {R"({"backgroundColor": [1, 2]})", {}, R"(window key "backgroundColor": expected a colour)"},
-    {R"({"backgroundColor": [256, 0, 0]})", {}, R"(window key "backgroundColor": expected a colour channel 0-255, found number 256)"},
+    {R"({"backgroundColor": [256, 0, 0]})",
+     {},
+     R"(window key "backgroundColor": expected a colour channel 0-255, found number 256)"},
     {R"({"preventOverflow": "yes"})", {}, R"(window key "preventOverflow": expected true, false or a margin)"},
-    {R"({"preventOverflow": {"width": -1, "height": 1}})", {}, R"("width": expected a 32-bit unsigned integer, found number -1)"},
+    {R"({"preventOverflow": {"width": -1, "height": 1}})",
+     {},
+     R"("width": expected a 32-bit unsigned integer, found number -1)"},
     {R"({"preventOverflow": {"width": 1}})", {}, R"(missing "height")"},
     {R"({"preventOverflow": {"width": 1, "height": 1, "depth": 1}})", {}, R"(unknown key "depth")"},
     {R"({"trafficLightPosition": {"x": 1}})", {}, R"(window key "trafficLightPosition": expected a position)"},
-    {R"({"windowEffects": {"effects": "mica"}})", {}, R"(window key "windowEffects": "effects": expected an array of strings)"},
+    {R"({"windowEffects": {"effects": "mica"}})",
+     {},
+     R"(window key "windowEffects": "effects": expected an array of strings)"},
     {R"({"dataStoreIdentifier": [1, 2, 3]})", {}, R"(window key "dataStoreIdentifier": expected an array of 16 bytes)"},
-    {R"({"dataStoreIdentifier": [0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,300]})", {}, R"(expected a byte 0-255, found number 300)"},
+    {R"({"dataStoreIdentifier": [0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,300]})",
+     {},
+     R"(expected a byte 0-255, found number 300)"},
     {R"({"proxyUrl": "proxy:8080"})", {}, R"(window key "proxyUrl": expected an http:// or socks5:// URL with a host)"},
     {R"({"proxyUrl": "http://pro xy/"})", {}, R"(window key "proxyUrl": invalid character)"},
     {R"({"url": "https:no-host"})", {}, R"(window key "url": URL "https:no-host" has no host)"},
@@ -289,7 +311,8 @@ TEST(Url, ParsesAndNormalises) {
         {"https://a.b", "https", "", "a.b", {}, "/", "", "", "https://a.b/", "https://a.b", 443},
         {"HTTPS://User:Pw@Example.COM:8443/P?q=1#F", "https", "User:Pw", "example.com", 8443, "/P", "q=1", "F",
          "https://User:Pw@example.com:8443/P?q=1#F", "https://example.com:8443", 443},
-        {"http://[::1]:8080/x", "http", "", "[::1]", 8080, "/x", "", "", "http://[::1]:8080/x", "http://[::1]:8080", 80},
+        {"http://[::1]:8080/x", "http", "", "[::1]", 8080, "/x", "", "", "http://[::1]:8080/x", "http://[::1]:8080",
+         80},
         {"http://[FE80::1]", "http", "", "[fe80::1]", {}, "/", "", "", "http://[fe80::1]/", "http://[fe80::1]", 80},
         {"https://a.b:443/", "https", "", "a.b", 443, "/", "", "", "https://a.b:443/", "https://a.b", 443},
         {"http://h:0080/", "http", "", "h", 80, "/", "", "", "http://h:80/", "http://h", 80},
@@ -300,8 +323,17 @@ TEST(Url, ParsesAndNormalises) {
         {"ftp://h/f", "ftp", "", "h", {}, "/f", "", "", "ftp://h/f", "ftp://h", 21},
         {"https://a.b/%20x?", "https", "", "a.b", {}, "/%20x", "", "", "https://a.b/%20x", "https://a.b", 443},
         {"vireo://localhost", "vireo", "", "localhost", {}, "", "", "", "vireo://localhost", "vireo://localhost", {}},
-        {"mailto:someone@example.com", "mailto", "", "", {}, "someone@example.com", "", "",
-         "mailto:someone@example.com", "null", {}},
+        {"mailto:someone@example.com",
+         "mailto",
+         "",
+         "",
+         {},
+         "someone@example.com",
+         "",
+         "",
+         "mailto:someone@example.com",
+         "null",
+         {}},
         {"file:///etc/x", "file", "", "", {}, "/etc/x", "", "", "file:///etc/x", "null", {}},
         {"Web+App-1.x:thing", "web+app-1.x", "", "", {}, "thing", "", "", "web+app-1.x:thing", "null", {}},
     };
@@ -388,9 +420,9 @@ TEST(SemVer, ParsesAndWritesBack) {
     }
 
     const std::string_view bad[] = {
-        "", "1", "1.0", "1.0.0.0", "01.0.0", "1.00.0", "1.0.01", "-1.0.0", "a.b.c", "1.0.0 ",
-        "1.0.0-", "1.0.0+", "1.0.0-01", "1.0.0-a..b", "1.0.0-a_b", "1.0.0+b@", "1..0",
-        "18446744073709551616.0.0",
+        "",         "1",          "1.0",       "1.0.0.0",  "01.0.0", "1.00.0",
+        "1.0.01",   "-1.0.0",     "a.b.c",     "1.0.0 ",   "1.0.0-", "1.0.0+",
+        "1.0.0-01", "1.0.0-a..b", "1.0.0-a_b", "1.0.0+b@", "1..0",   "18446744073709551616.0.0",
     };
     for (auto text : bad) {
         const auto v = SemVer::parse(text);

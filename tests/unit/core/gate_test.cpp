@@ -47,7 +47,8 @@ TEST(ResolveAccess, Table) {
         {"window label is case-sensitive", "plugin:x|local_main", "Main", "Main", kLocal, 0},
         {"other window", "plugin:x|local_main", "other", "other", kLocal, 0},
         {"remote page, local-only entry", "plugin:x|local_main", "main", "main", remote("https://app.example.com/"), 0},
-        {"remote page matching the URL pattern", "plugin:x|both", "main", "main", remote("https://app.example.com/x"), 1},
+        {"remote page matching the URL pattern", "plugin:x|both", "main", "main", remote("https://app.example.com/x"),
+         1},
         {"remote page not matching the URL pattern", "plugin:x|both", "main", "main", remote("https://evil.com/"), 0},
         {"local page does not match a remote entry", "plugin:x|both", "main", "main", kLocal, 1},
         {"view pattern admits any window", "plugin:x|views", "other", "side-1", kLocal, 1},
@@ -88,12 +89,10 @@ TEST(SplitPluginCommand, SplitsAtFirstBar) {
         const char* group;
         const char* command;
     };
-    for (const auto& c : {Case{"plugin:opener|open_url", true, "opener", "open_url"},
-                          Case{"plugin:opener", true, "opener", ""},
-                          Case{"plugin:a|b|c", true, "a", "b|c"},
-                          Case{"plugin:|x", true, "", "x"},
-                          Case{"greet", false, "", ""},
-                          Case{"Plugin:a|b", false, "", ""}}) {
+    for (const auto& c :
+         {Case{"plugin:opener|open_url", true, "opener", "open_url"}, Case{"plugin:opener", true, "opener", ""},
+          Case{"plugin:a|b|c", true, "a", "b|c"}, Case{"plugin:|x", true, "", "x"}, Case{"greet", false, "", ""},
+          Case{"Plugin:a|b", false, "", ""}}) {
         const auto split = split_plugin_command(c.name);
         ASSERT_EQ(split.has_value(), c.plugin) << c.name;
         if (!split) continue;
@@ -121,8 +120,7 @@ TEST(PermissionGate, RefusesUnknownAndUnmatchedPluginCommands) {
     };
     for (const auto& c : {Case{"plugin:app|no_such_command", "main", kLocal},
                           Case{"plugin:x|local_main", "main", remote("https://app.example.com/")},
-                          Case{"plugin:x|local_main", "other", kLocal},
-                          Case{"plugin:x|denied_too", "main", kLocal},
+                          Case{"plugin:x|local_main", "other", kLocal}, Case{"plugin:x|denied_too", "main", kLocal},
                           Case{"plugin:nogroup", "main", kLocal}}) {
         const auto result = gate.check(c.command, c.window, c.window, c.origin);
         ASSERT_FALSE(result) << c.command;

@@ -37,7 +37,7 @@ TEST(Glob, MatchesWholeTextCaseSensitively) {
         {"?", "a", true},
         {"?", "", false},
         {"?", "ab", false},
-        {"?", "\xC3\xA9", true},        // é is one character, two bytes
+        {"?", "\xC3\xA9", true},  // é is one character, two bytes
         {"??", "\xC3\xA9", false},
         {"a?c", "a/c", true},
         {"win-[0-9]", "win-7", true},
@@ -49,7 +49,7 @@ TEST(Glob, MatchesWholeTextCaseSensitively) {
         {"[a-]", "-", true},
         {"[abc]*", "cat", true},
         {"[\xC3\xA0-\xC3\xBF]", "\xC3\xA9", true},  // range over code points
-        {"a\\b", "a\\b", true},                      // backslash is an ordinary character
+        {"a\\b", "a\\b", true},                     // backslash is an ordinary character
         {"*://vireo.localhost/*", "http://vireo.localhost/index.html", true},
     };
     for (const auto& c : cases) {

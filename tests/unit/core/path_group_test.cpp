@@ -50,7 +50,9 @@ TEST_F(PathGroupTest, CommandsAnswerWithThePlatformsRules) {
         {"is_absolute", {{"path", "a"}}, false},
         {"normalize", {{"path", "a/./b/../c"}}, "a" + sep + "c"},
         {"join", {{"paths", {"a", "b", "../c"}}}, "a" + sep + "c"},
-        {"resolve", {{"paths", {"x"}}}, paths::resolve(std::vector<std::string_view>{"x"}, os::current_directory(), style)},
+        {"resolve",
+         {{"paths", {"x"}}},
+         paths::resolve(std::vector<std::string_view>{"x"}, os::current_directory(), style)},
     };
     for (const Case& c : cases) {
         auto answer = call(c.command, c.args);
@@ -66,9 +68,13 @@ TEST_F(PathGroupTest, BadArgumentsGetTheBridgesErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {"basename", Json::object(), "invalid args `path` for command `basename`: command basename missing required key path"},
-        {"join", {{"paths", "a"}}, "invalid args `paths` for command `join`: invalid type: string \"a\", expected a sequence"},
-        {"resolve_directory", {{"directory", "nowhere"}},
+        {"basename", Json::object(),
+         "invalid args `path` for command `basename`: command basename missing required key path"},
+        {"join",
+         {{"paths", "a"}},
+         "invalid args `paths` for command `join`: invalid type: string \"a\", expected a sequence"},
+        {"resolve_directory",
+         {{"directory", "nowhere"}},
          "unknown directory `nowhere`; expected one of home, data, localData, config, cache, temp, desktop, "
          "document, download, picture, music, video, public, template, appData, appLocalData, appConfig, appCache, "
          "appLog"},

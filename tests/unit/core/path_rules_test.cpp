@@ -44,9 +44,9 @@ TEST(PathRules, IsAbsolute) {
         bool absolute;
     };
     const Case cases[] = {
-        {P, "/", true},     {P, "/a", true},     {P, "a", false},        {P, "", false},
-        {P, "C:\\a", false}, {W, "C:\\a", true},  {W, "C:/a", true},      {W, "C:a", false},
-        {W, "\\a", true},    {W, "/a", true},     {W, "\\\\s\\sh", true}, {W, "a\\b", false},
+        {P, "/", true},      {P, "/a", true},    {P, "a", false},        {P, "", false},
+        {P, "C:\\a", false}, {W, "C:\\a", true}, {W, "C:/a", true},      {W, "C:a", false},
+        {W, "\\a", true},    {W, "/a", true},    {W, "\\\\s\\sh", true}, {W, "a\\b", false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_absolute(c.path, c.style), c.absolute) << c.path;
 }

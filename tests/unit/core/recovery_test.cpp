@@ -11,7 +11,7 @@ using std::chrono::seconds;
 
 TEST(RetrySchedule, DoublesUpToThirtySecondsAndStartsOver) {
     RetrySchedule schedule;
-    const seconds expected[] = {seconds(1), seconds(2),  seconds(4),  seconds(8),
+    const seconds expected[] = {seconds(1),  seconds(2),  seconds(4),  seconds(8),
                                 seconds(16), seconds(30), seconds(30), seconds(30)};
     for (seconds delay : expected) EXPECT_EQ(schedule.next(), delay);
     schedule.reset();
@@ -26,14 +26,13 @@ TEST(ReloadBudget, AllowsThreeReloadsInAnyMinute) {
     EXPECT_TRUE(budget.take(t0 + seconds(20)));
     EXPECT_FALSE(budget.take(t0 + seconds(30)));  // a fourth within the minute
     EXPECT_FALSE(budget.take(t0 + seconds(59)));
-    EXPECT_TRUE(budget.take(t0 + seconds(60)));   // the first one has aged out
+    EXPECT_TRUE(budget.take(t0 + seconds(60)));  // the first one has aged out
     EXPECT_FALSE(budget.take(t0 + seconds(61)));
 }
 
 TEST(UnreachablePage, SaysWhatFailedWithEveryTextEscaped) {
-    const std::string html = unreachable_page_html(
-        {"morvela", "https://app.example/?q=\"<x>\"&y='1'", "Could not connect: <Connection refused>", false,
-         seconds(4)});
+    const std::string html = unreachable_page_html({"morvela", "https://app.example/?q=\"<x>\"&y='1'",
+                                                    "Could not connect: <Connection refused>", false, seconds(4)});
     EXPECT_NE(html.find("<h1>The application cannot be reached</h1>"), std::string::npos) << html;
     EXPECT_NE(html.find("https://app.example/?q=&quot;&lt;x&gt;&quot;&amp;y=&#39;1&#39;"), std::string::npos);
     EXPECT_NE(html.find("Could not connect: &lt;Connection refused&gt;"), std::string::npos);
@@ -43,8 +42,8 @@ TEST(UnreachablePage, SaysWhatFailedWithEveryTextEscaped) {
     EXPECT_EQ(html.find("<x>"), std::string::npos);
     EXPECT_NE(html.find("prefers-color-scheme: dark"), std::string::npos);
 
-    const std::string certificate =
-        unreachable_page_html({"morvela", "https://app.example/", "The certificate has expired", true, {}});
+    const std::string certificate = unreachable_page_html(
+        {"morvela", "https://app.example/", "The certificate has expired", true, {}});
     EXPECT_NE(certificate.find("connection is not secure"), std::string::npos);
     EXPECT_NE(certificate.find("The certificate has expired"), std::string::npos);
     EXPECT_EQ(certificate.find("tries again"), std::string::npos);  // never retried by itself

@@ -116,8 +116,8 @@ TEST(SchemeHandler, LookupPathIsDecodedAsUtf8WithReplacements) {
         {"vireo://localhost/a%2", "a%2"},
         {"vireo://localhost/a%zz", "a%zz"},
         {"vireo://localhost/%E2%82%AC", "\xE2\x82\xAC"},
-        {"vireo://localhost/%E2%82", "\xEF\xBF\xBD"},            // one replacement for a cut sequence
-        {"vireo://localhost/%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong form
+        {"vireo://localhost/%E2%82", "\xEF\xBF\xBD"},                             // one replacement for a cut sequence
+        {"vireo://localhost/%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong form
         {"vireo://localhost/%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
         {"vireo://example/x", "index.html"},
     };
@@ -150,7 +150,8 @@ TEST(SchemeHandler, WithoutAnEntryPageTheAnswerIs500) {
     security.headers = Headers{{"X-Extra", "1"}};
     const auto r = vireo::serve_asset(files.table(), security, "vireo://localhost/missing%20page/", kOrigin);
     EXPECT_EQ(r.status, 500);
-    EXPECT_EQ(r.headers, (Headers{{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", std::string(kOrigin)}}));
+    EXPECT_EQ(r.headers,
+              (Headers{{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", std::string(kOrigin)}}));
     EXPECT_EQ(body_text(r), "asset not found: missing page");
     ASSERT_FALSE(diagnostics.lines.empty());
     EXPECT_EQ(diagnostics.lines.back().first, vireo::diag::Level::Error);
@@ -184,10 +185,9 @@ TEST(SchemeHandler, HtmlIsReadAsUtf8AndLeftAloneWithoutPolicy) {
 }
 
 TEST(SchemeHandler, ConfiguredPolicyGetsNoncesAndHashes) {
-    const std::string page =
-        "<!doctype html><script nonce=\"__VIREO_SCRIPT_NONCE__\">a()</script>"
-        "<style nonce=\"__VIREO_STYLE_NONCE__\">p{}</style>"
-        "<script nonce=\"__VIREO_SCRIPT_NONCE__\">b()</script>";
+    const std::string page = "<!doctype html><script nonce=\"__VIREO_SCRIPT_NONCE__\">a()</script>"
+                             "<style nonce=\"__VIREO_STYLE_NONCE__\">p{}</style>"
+                             "<script nonce=\"__VIREO_SCRIPT_NONCE__\">b()</script>";
     const std::vector<vireo::HashSource> list = {{vireo::HashKind::Script, "'sha256-list-script'"},
                                                  {vireo::HashKind::Style, "'sha256-list-style'"}};
     const std::vector<vireo::HashSource> inline_hashes = {{vireo::HashKind::Script, "'sha256-inline'"}};

@@ -31,10 +31,14 @@ TEST(Sniff, RecognisesSignaturesAndHtmlOpenings) {
         {"OTTO\0\x0b\0\x80"sv, "font/otf"},
         {"ID3\4\0\0\0\0"sv, "audio/mpeg"},
         {"OggS\0\2\0\0"sv, "audio/ogg"},
-        {"\0\0\0\x20" "ftypisom\0\0\2\0"sv, "video/mp4"},
+        {"\0\0\0\x20"
+         "ftypisom\0\0\2\0"sv,
+         "video/mp4"},
         {"\x1a\x45\xdf\xa3\x9f\x42\x86\x81"sv, "video/webm"},
         {"MZ\x90\0\3\0"sv, "application/vnd.microsoft.portable-executable"},
-        {"\x7f" "ELF\2\1\1\0"sv, "application/x-elf"},
+        {"\x7f"
+         "ELF\2\1\1\0"sv,
+         "application/x-elf"},
         // HTML: leading whitespace skipped, case ignored, a space or '>' must follow.
         {"<!doctype html>\r\n<html>"sv, "text/html"},
         {"<!DOCTYPE HTML >"sv, "text/html"},
@@ -68,9 +72,9 @@ TEST(Sniff, LeavesOtherTextUnrecognised) {
     const std::vector<std::string_view> cases = {
         "",
         "<",
-        "<html",           // nothing after the tag name
-        "<htmlx>",         // not a tag-terminating byte
-        "<html\t>",        // a tab does not terminate the tag
+        "<html",     // nothing after the tag name
+        "<htmlx>",   // not a tag-terminating byte
+        "<html\t>",  // a tab does not terminate the tag
         "<br/>",
         "<svg xmlns=\"http://www.w3.org/2000/svg\">",
         "<?XML version=\"1.0\"?>",  // the XML opening is case-sensitive

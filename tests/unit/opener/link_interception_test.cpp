@@ -120,16 +120,23 @@ TEST(OpenerLinkInterception, HandsOverNewTabLinksOnly) {
         {"data:", ctrl, {anchor("data:text/plain,x", "_blank")}, nullptr},
         {"file:", ctrl, {anchor("file:///etc/passwd", "_blank")}, nullptr},
         {"unparsable", none, {anchor("http://[bad", "_blank")}, nullptr},
-        {"image in anchor", none, {element("IMG"), anchor("https://example.com/i", "_blank"), element("DIV")},
+        {"image in anchor",
+         none,
+         {element("IMG"), anchor("https://example.com/i", "_blank"), element("DIV")},
          "https://example.com/i"},
-        {"anchor in open shadow root", none,
+        {"anchor in open shadow root",
+         none,
          {element("#text"), element("SPAN"), anchor("https://example.com/s", "_blank"), element("#document-fragment"),
           element("MY-WIDGET"), element("BODY")},
          "https://example.com/s"},
-        {"lower-case node name", none, {{{"nodeName", "a"}, {"href", "https://example.com/x"}, {"target", "_blank"}}},
+        {"lower-case node name",
+         none,
+         {{{"nodeName", "a"}, {"href", "https://example.com/x"}, {"target", "_blank"}}},
          "https://example.com/x"},
-        {"innermost anchor decides", none,
-         {anchor("https://example.com/inner"), anchor("https://example.com/outer", "_blank")}, nullptr},
+        {"innermost anchor decides",
+         none,
+         {anchor("https://example.com/inner"), anchor("https://example.com/outer", "_blank")},
+         nullptr},
         {"no anchor", ctrl, {element("SPAN"), element("BODY")}, nullptr},
     };
     Json list = Json::array();
@@ -140,8 +147,8 @@ TEST(OpenerLinkInterception, HandsOverNewTabLinksOnly) {
     const fs::path harness = files.write("harness.js", kHarness);
     const fs::path input = files.write("cases.json", list.dump());
     const fs::path output = files.dir / "out.json";
-    const std::string command = "node \"" + harness.string() + "\" \"" + script.string() + "\" \"" +
-                                input.string() + "\" > \"" + output.string() + "\"";
+    const std::string command = "node \"" + harness.string() + "\" \"" + script.string() + "\" \"" + input.string() +
+                                "\" > \"" + output.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::stringstream text;
     text << std::ifstream(output).rdbuf();

@@ -62,8 +62,7 @@ Scope default_scope() {
 
 class OpenerPluginTest : public ::testing::Test {
 protected:
-    OpenerPluginTest()
-        : context_(Config{}, PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt) {
+    OpenerPluginTest() : context_(Config{}, PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt) {
         auto fake = std::make_unique<FakeOpener>();
         opener_ = fake.get();
         plugin_ = std::make_unique<OpenerPlugin>(Options{}, std::move(fake), [](std::string_view) {
@@ -76,8 +75,7 @@ protected:
     // Runs `command` with `args` against `scope`; the reply as the page gets it.
     std::shared_ptr<CapturedReply> call(std::string_view command, Json args, const Scope& scope) {
         auto sink = std::make_shared<CapturedReply>();
-        Invoke invoke{"plugin:opener|" + std::string(command), std::move(args), "main", "main", {}, {},
-                      Reply(sink)};
+        Invoke invoke{"plugin:opener|" + std::string(command), std::move(args), "main", "main", {}, {}, Reply(sink)};
         CommandEnv env{context_, &scope};
         EXPECT_TRUE(plugin_->handle(command, invoke, env));
         EXPECT_EQ(sink->count, 1);
@@ -109,8 +107,11 @@ TEST_F(OpenerPluginTest, OpensAdmittedUrlsWithTheirProgram) {
         {{{"url", "https://example.com/a b?c#d"}}, default_scope(), {"https://example.com/a b?c#d", std::nullopt}},
         {{{"url", "mailto:x@example.com"}, {"with", nullptr}}, default_scope(), {"mailto:x@example.com", std::nullopt}},
         // "inAppBrowser" passes the scope as itself but opens with the default handler.
-        {{{"url", "https://example.com/"}, {"with", "inAppBrowser"}}, any_program, {"https://example.com/", std::nullopt}},
-        {{{"url", "https://example.com/"}, {"with", "/usr/bin/my browser"}}, any_program,
+        {{{"url", "https://example.com/"}, {"with", "inAppBrowser"}},
+         any_program,
+         {"https://example.com/", std::nullopt}},
+        {{{"url", "https://example.com/"}, {"with", "/usr/bin/my browser"}},
+         any_program,
          {"https://example.com/", "/usr/bin/my browser"}},
     };
     for (const Case& c : cases) {
@@ -131,7 +132,8 @@ TEST_F(OpenerPluginTest, RefusesUrlsOutsideTheScope) {
         {{{"url", "file:///etc/passwd"}}, "Not allowed to open url file:///etc/passwd"},
         {{{"url", "https://example.com/"}, {"with", "inAppBrowser"}},
          "Not allowed to open url https://example.com/ with inAppBrowser"},
-        {{{"url", "https://example.com/"}, {"with", "firefox"}}, "Not allowed to open url https://example.com/ with firefox"},
+        {{{"url", "https://example.com/"}, {"with", "firefox"}},
+         "Not allowed to open url https://example.com/ with firefox"},
     };
     for (const Case& c : cases) {
         expect_rejected(*call("open_url", c.args, default_scope()), c.text);
@@ -146,14 +148,19 @@ TEST_F(OpenerPluginTest, ArgumentErrorsComeFromTheBridge) {
         const char* text;
     };
     const Case cases[] = {
-        {"open_url", Json::object(), "invalid args `url` for command `open_url`: command open_url missing required key url"},
-        {"open_url", {{"url", 42}},
+        {"open_url", Json::object(),
+         "invalid args `url` for command `open_url`: command open_url missing required key url"},
+        {"open_url",
+         {{"url", 42}},
          "invalid args `url` for command `open_url`: invalid type: integer `42`, expected a borrowed string"},
-        {"open_url", {{"url", "https://x/"}, {"with", true}},
+        {"open_url",
+         {{"url", "https://x/"}, {"with", true}},
          "invalid args `with` for command `open_url`: invalid type: boolean `true`, expected a string"},
-        {"open_path", {{"with", "gedit"}},
+        {"open_path",
+         {{"with", "gedit"}},
          "invalid args `path` for command `open_path`: command open_path missing required key path"},
-        {"reveal_item_in_dir", {{"paths", "/tmp"}},
+        {"reveal_item_in_dir",
+         {{"paths", "/tmp"}},
          "invalid args `paths` for command `reveal_item_in_dir`: invalid type: string \"/tmp\", expected a sequence"},
     };
     for (const Case& c : cases) {
@@ -232,7 +239,8 @@ protected:
     OpenerThroughTheBridge()
         : context_(Config{}, PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt),
           gate_(table()),
-          bridge_(std::string(kKey), context_, gate_, groups(), [](Invoke&) { return false; }, pool_) {}
+          bridge_(
+              std::string(kKey), context_, gate_, groups(), [](Invoke&) { return false; }, pool_) {}
 
     // open_url is granted by two permissions: one with its own allow list, one
     // with its own deny list; the global scope allows https.
@@ -248,9 +256,8 @@ protected:
     std::span<const std::unique_ptr<Plugin>> groups() {
         auto fake = std::make_unique<FakeOpener>();
         opener_ = fake.get();
-        groups_.push_back(std::make_unique<OpenerPlugin>(Options{}, std::move(fake), [](std::string_view) {
-            return BaseDirs{};
-        }));
+        groups_.push_back(
+            std::make_unique<OpenerPlugin>(Options{}, std::move(fake), [](std::string_view) { return BaseDirs{}; }));
         return groups_;
     }
 
@@ -262,7 +269,10 @@ protected:
         };
         auto sink = std::make_shared<Waiting>();
         auto answer = sink->answer.get_future();
-        const Json message{{"cmd", "plugin:opener|open_url"}, {"callback", 1}, {"error", 2}, {"key", kKey},
+        const Json message{{"cmd", "plugin:opener|open_url"},
+                           {"callback", 1},
+                           {"error", 2},
+                           {"key", kKey},
                            {"payload", {{"url", url}}}};
         EXPECT_TRUE(bridge_.handle(message.dump(), std::nullopt, CallSite{"main", "main", "vireo://localhost/"},
                                    std::move(sink)));
@@ -284,10 +294,10 @@ TEST_F(OpenerThroughTheBridge, CommandScopesComeBeforeTheGlobalOnesAndDenyWins) 
         bool opened;
     };
     const Case cases[] = {
-        {"file:///home/u/report.pdf", true},         // the command's own allow
-        {"https://example.com/", true},              // the global allow
-        {"https://blocked.example/page", false},     // the command's own deny beats the global allow
-        {"mailto:x@example.com", false},             // in no allow list
+        {"file:///home/u/report.pdf", true},      // the command's own allow
+        {"https://example.com/", true},           // the global allow
+        {"https://blocked.example/page", false},  // the command's own deny beats the global allow
+        {"mailto:x@example.com", false},          // in no allow list
     };
     for (const Case& c : cases) {
         auto [ok, value] = open_url(c.url);

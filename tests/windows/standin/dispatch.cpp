@@ -55,7 +55,8 @@ void attach_ui_thread() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"StandinRuntimeQueue";
     RegisterClassW(&wc);
-    queue_window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    queue_window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                   nullptr);
     if (queue_window == nullptr) violation("cannot create the runtime's message window");
 }
 
@@ -72,10 +73,8 @@ void post(std::function<void()> task, unsigned delay_ms) {
         id = next_id++;
         tasks.emplace(id, std::move(task));
     }
-    if (delay_ms == 0)
-        PostMessageW(queue_window, kRun, id, 0);
-    else
-        SetTimer(queue_window, id, delay_ms, nullptr);
+    if (delay_ms == 0) PostMessageW(queue_window, kRun, id, 0);
+    else SetTimer(queue_window, id, delay_ms, nullptr);
 }
 
 }  // namespace standin

@@ -45,7 +45,8 @@ public:
 
 class Request final : public Object<ICoreWebView2WebResourceRequest> {
 public:
-    explicit Request(std::string uri) : Object("request", {ICoreWebView2WebResourceRequest::iid}), uri_(std::move(uri)) {}
+    explicit Request(std::string uri)
+        : Object("request", {ICoreWebView2WebResourceRequest::iid}), uri_(std::move(uri)) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
         enter("get_Uri");
         if (uri == nullptr) violation("request.get_Uri with a null out-pointer");

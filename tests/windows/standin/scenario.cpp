@@ -60,12 +60,10 @@ Scenario load() {
             step.words.push_back(w);
         }
         std::getline(words >> std::ws, step.rest);
-        if (step.verb == "hide")
-            s.hidden.push_back(step.rest);
+        if (step.verb == "hide") s.hidden.push_back(step.rest);
         else if (step.verb == "environment")
             s.environment_results.push_back(static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0)));
-        else
-            s.steps.push_back(std::move(step));
+        else s.steps.push_back(std::move(step));
     }
     return s;
 }
@@ -116,8 +114,8 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
             log("scenario: seen " + step.rest);
             next(index + 1);
         } else if (std::chrono::steady_clock::now() - started > kWaitLimit) {
-            violation("expected a call containing '" + text + "' within 10 s; last call: " +
-                      (logged().empty() ? "(none)" : logged().back()));
+            violation("expected a call containing '" + text +
+                      "' within 10 s; last call: " + (logged().empty() ? "(none)" : logged().back()));
         } else {
             post([index, started] { run_step(index, started); }, 50);
         }
@@ -128,8 +126,8 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
         if (seen(step.rest)) violation("a call containing '" + step.rest + "' was made and must not be");
     } else if (step.verb == "message") {
         const std::string& bytes = step.words[2];
-        std::string body = "{\"id\":" + json_string(step.words[0]) + ",\"message\":" +
-                           json_string(replace_key(step.rest)) +
+        std::string body = "{\"id\":" + json_string(step.words[0]) +
+                           ",\"message\":" + json_string(replace_key(step.rest)) +
                            ",\"bytes\":" + (bytes == "-" ? std::string("null") : json_string(bytes)) + "}";
         fire_message(step.words[1], body);
     } else if (step.verb == "raw") {

@@ -88,7 +88,9 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return release(); }
 
 protected:
-    HRESULT forbidden(const char* slot) const { violation(name() + "." + slot + " called: a slot this runtime stand-in does not serve"); }
+    HRESULT forbidden(const char* slot) const {
+        violation(name() + "." + slot + " called: a slot this runtime stand-in does not serve");
+    }
 
 private:
     std::vector<GUID> iids_;
@@ -136,9 +138,9 @@ struct Step {
     std::string rest;                // the rest of the line after the verb's fixed words
 };
 struct Scenario {
-    std::vector<std::string> hidden;     // interface names the runtime does not offer
+    std::vector<std::string> hidden;           // interface names the runtime does not offer
     std::vector<HRESULT> environment_results;  // completion results of successive environment creations
-    std::vector<Step> steps;             // run in order once the view has navigated
+    std::vector<Step> steps;                   // run in order once the view has navigated
 };
 const Scenario& scenario();
 // Starts the steps (once, after the first Navigate).
@@ -154,7 +156,7 @@ void fire_request(const std::string& uri);
 void fire_new_window(const std::string& uri);
 void fire_process_failed(int kind);
 void fire_navigation_completed(int status);  // negative: a success
-std::string bridge_key();  // taken from the scripts the program added
+std::string bridge_key();                    // taken from the scripts the program added
 // Creates an environment object for the entry point.
 ICoreWebView2Environment* make_environment();
 

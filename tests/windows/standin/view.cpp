@@ -43,7 +43,8 @@ public:
 
 private:
     HRESULT put(const char* what, BOOL v) {
-        if (v != TRUE && v != FALSE) violation(std::string("settings.") + what + " with a BOOL that is neither 0 nor 1");
+        if (v != TRUE && v != FALSE)
+            violation(std::string("settings.") + what + " with a BOOL that is neither 0 nor 1");
         enter(what, std::to_string(v));
         return S_OK;
     }
@@ -59,16 +60,14 @@ HWND current_parent = nullptr;
 class Surface {
 public:
     explicit Surface(HWND parent)
-        : hwnd_(CreateWindowExW(0, L"STATIC", L"(no page yet)", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE,
-                                0, 0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr)) {}
+        : hwnd_(CreateWindowExW(0, L"STATIC", L"(no page yet)", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 0,
+                                0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr)) {}
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
     ~Surface() {
         if (hwnd_ != nullptr) DestroyWindow(hwnd_);
     }
-    void bounds(const RECT& r) const {
-        MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-    }
+    void bounds(const RECT& r) const { MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE); }
     void visible(BOOL v) const { ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE); }
     void text(const std::wstring& t) const { SetWindowTextW(hwnd_, t.c_str()); }
 
@@ -87,7 +86,7 @@ public:
 
     bool closed = false;
     bool browser_gone = false;
-    std::string key;  // the bridge key, from the program's scripts
+    std::string key;                   // the bridge key, from the program's scripts
     const Surface* surface = nullptr;  // the controller's, while it is open
 
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
@@ -109,7 +108,8 @@ public:
         if (html == nullptr) violation("webview.NavigateToString with a null string");
         const std::string text = narrow(html);
         const size_t open = text.find("<title>"), close = text.find("</title>");
-        const std::string title = open != std::string::npos && close > open ? text.substr(open + 7, close - open - 7) : "";
+        const std::string title = open != std::string::npos && close > open ? text.substr(open + 7, close - open - 7)
+                                                                            : "";
         const bool retries = text.find("tries again") != std::string::npos;
         return check("NavigateToString", title + (retries ? " retry=yes" : " retry=no"));
     }
@@ -146,12 +146,15 @@ public:
         });
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
+                                            ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
         if (HRESULT hr = check("ExecuteScript", summary(show(script))); FAILED(hr)) return hr;
         if (handler != nullptr) post([done = Held(handler)] { done->Invoke(S_OK, L"null"); });
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override { return check("PostWebMessageAsJson", show(json)); }
+    HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
+        return check("PostWebMessageAsJson", show(json));
+    }
     HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
                                                      EventRegistrationToken* token) override {
         return add("add_WebMessageReceived", messages_, h, token);
@@ -168,11 +171,13 @@ public:
                                                 EventRegistrationToken* token) override {
         return add("add_ProcessFailed", failures_, h, token);
     }
-    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
+                                                            COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
         return check("AddWebResourceRequestedFilter", show(uri) + " context=" + std::to_string(context));
     }
-    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
-        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
+    HRESULT STDMETHODCALLTYPE
+    AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                                                        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
         if (hidden("ICoreWebView2_22")) violation("ICoreWebView2_22 called on a runtime that does not offer it");
         return check("AddWebResourceRequestedFilterWithRequestSourceKinds",
                      show(uri) + " context=" + std::to_string(context) + " kinds=" + std::to_string(kinds));
@@ -345,7 +350,8 @@ private:
 
 class Response final : public Object<ICoreWebView2WebResourceResponse> {
 public:
-    explicit Response(std::string text) : Object("response", {ICoreWebView2WebResourceResponse::iid}), text(std::move(text)) {}
+    explicit Response(std::string text)
+        : Object("response", {ICoreWebView2WebResourceResponse::iid}), text(std::move(text)) {}
     std::string text;
 };
 std::set<const void*> responses;  // every response this runtime made
@@ -399,7 +405,9 @@ public:
         *out = view_.get();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL v) override { return check("put_AllowExternalDrop", std::to_string(v)); }
+    HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL v) override {
+        return check("put_AllowExternalDrop", std::to_string(v));
+    }
 
     STANDIN_FORBID(unused_get_IsVisible)
     STANDIN_FORBID(unused_get_Bounds)

@@ -19,11 +19,9 @@ namespace vireo::args {
 std::string describe(const Json& value);
 
 // A required string, as a view into the payload (no copy).
-Result<std::string_view> string(const Payload& payload, std::string_view command,
-                                std::string_view key);
+Result<std::string_view> string(const Payload& payload, std::string_view command, std::string_view key);
 // An optional string: absent or null gives nothing.
-Result<std::optional<std::string_view>> optional_string(const Payload& payload,
-                                                        std::string_view command,
+Result<std::optional<std::string_view>> optional_string(const Payload& payload, std::string_view command,
                                                         std::string_view key);
 // A required integer of zero or more.
 Result<uint64_t> unsigned_integer(const Payload& payload, std::string_view command, std::string_view key);

@@ -29,8 +29,7 @@ constexpr std::uint64_t asset_key_hash(std::string_view key, std::uint64_t seed)
 
 // The slot of `key` under the given parameters (slot_count > 0, buckets > 0).
 constexpr std::size_t perfect_hash_slot(std::string_view key, std::uint64_t seed,
-                                        std::span<const std::uint64_t> displacements,
-                                        std::size_t slot_count) noexcept {
+                                        std::span<const std::uint64_t> displacements, std::size_t slot_count) noexcept {
     const std::uint64_t bucket = asset_key_hash(key, seed) % displacements.size();
     return static_cast<std::size_t>(asset_key_hash(key, displacements[bucket]) % slot_count);
 }

@@ -49,8 +49,7 @@ class AssetTable {
 public:
     // The empty table.
     constexpr AssetTable() = default;
-    constexpr AssetTable(std::span<const AssetEntry> entries, AssetIndex index,
-                         std::span<const HashSource> hashes,
+    constexpr AssetTable(std::span<const AssetEntry> entries, AssetIndex index, std::span<const HashSource> hashes,
                          std::span<const PageHashes> page_hashes = {}) noexcept
         : entries_(entries), index_(index), hashes_(hashes), page_hashes_(page_hashes) {}
 

@@ -129,7 +129,6 @@ struct WindowConfig {
     bool operator==(const WindowConfig&) const = default;
 };
 
-
 // A content security policy: one policy text, or directive -> sources.
 using Csp = std::variant<std::string, std::map<std::string, std::vector<std::string>>>;
 

@@ -13,8 +13,8 @@ namespace vireo {
 
 class Context {
 public:
-    Context(Config config, PackageInfo package, PermissionTable permissions, Catalogue catalogue,
-            AssetTable assets, std::optional<Icon> default_icon)
+    Context(Config config, PackageInfo package, PermissionTable permissions, Catalogue catalogue, AssetTable assets,
+            std::optional<Icon> default_icon)
         : config_(std::move(config)),
           package_(std::move(package)),
           permissions_(std::move(permissions)),

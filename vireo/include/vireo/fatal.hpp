@@ -44,11 +44,9 @@ private:
 };
 
 // Writes the fatal report for `message` to stderr, without unwinding.
-void report_fatal(std::string_view message,
-                  SourceLocation where = SourceLocation::current());
+void report_fatal(std::string_view message, SourceLocation where = SourceLocation::current());
 
 // Writes the report, then throws FatalError.
-[[noreturn]] void fatal(std::string_view message,
-                        SourceLocation where = SourceLocation::current());
+[[noreturn]] void fatal(std::string_view message, SourceLocation where = SourceLocation::current());
 
 }  // namespace vireo

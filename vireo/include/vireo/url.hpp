@@ -24,7 +24,7 @@ struct Url {
     std::string query;     // without '?'
     std::string fragment;  // without '#'
     bool has_authority = false;
-    std::string text;      // the normalised whole URL
+    std::string text;  // the normalised whole URL
 
     // Parses an absolute URL ("scheme:..."); fails with a description otherwise.
     // http, https, ws, wss and ftp need an authority with a host.

@@ -46,10 +46,10 @@ Result<ProgramCondition> ProgramCondition::read(const Json* app) {
 
 bool ProgramCondition::applies(std::optional<std::string_view> with) const {
     switch (kind_) {
-        case Kind::NoProgram: return !with;
-        case Kind::Always: return true;
-        case Kind::Never: return false;
-        case Kind::Named: return with && *with == name_;
+    case Kind::NoProgram: return !with;
+    case Kind::Always: return true;
+    case Kind::Never: return false;
+    case Kind::Named: return with && *with == name_;
     }
     return false;
 }

@@ -55,8 +55,7 @@ public:
     // The path must be admitted by the path entries (deny wins), and an
     // allow entry without a URL pattern must apply to `with`. Fails when the
     // path scope cannot be built.
-    Result<bool> admits_path(std::string_view path, std::optional<std::string_view> with,
-                             const BaseDirs& base) const;
+    Result<bool> admits_path(std::string_view path, std::optional<std::string_view> with, const BaseDirs& base) const;
 
     const std::vector<ScopeEntry>& allow() const noexcept { return allow_; }
     const std::vector<ScopeEntry>& deny() const noexcept { return deny_; }

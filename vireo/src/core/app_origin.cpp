@@ -38,9 +38,7 @@ std::string window_origin(const WindowConfig& window, bool windows_form) {
     return window_origin(window.url.text, windows_form, window.use_https_scheme);
 }
 
-bool is_app_local_request(std::string_view url, bool use_https) {
-    return url.starts_with(web_prefix(use_https));
-}
+bool is_app_local_request(std::string_view url, bool use_https) { return url.starts_with(web_prefix(use_https)); }
 
 std::optional<std::string> to_scheme_form(std::string_view url, bool use_https) {
     const std::string prefix = web_prefix(use_https);

@@ -28,20 +28,18 @@ std::string type_error(const Json& value, std::string_view expected) {
 
 // The member `key` of the argument object, or an error for a bytes payload,
 // a payload that is not an object, or a missing key.
-Result<const Json*> member(const Payload& payload, std::string_view command, std::string_view key,
-                           bool required) {
+Result<const Json*> member(const Payload& payload, std::string_view command, std::string_view key, bool required) {
     const Json* object = std::get_if<Json>(&payload);
     if (object == nullptr) {
         return invalid(command, key,
-                       "command " + std::string(command) + " expected a value for key " +
-                           std::string(key) + " but the IPC call used a bytes payload");
+                       "command " + std::string(command) + " expected a value for key " + std::string(key) +
+                           " but the IPC call used a bytes payload");
     }
     if (object->is_object()) {
         if (auto it = object->find(key); it != object->end()) return &*it;
     }
     if (!required) return static_cast<const Json*>(nullptr);
-    return invalid(command, key,
-                   "command " + std::string(command) + " missing required key " + std::string(key));
+    return invalid(command, key, "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
 }  // namespace

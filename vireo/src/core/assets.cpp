@@ -103,8 +103,8 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
         // No output space of our own: the output is taken from the decoder's
         // buffer a window at a time, which saves copying it twice.
         std::size_t avail_out = 0;
-        const BrotliDecoderResult r =
-            BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out, nullptr, nullptr);
+        const BrotliDecoderResult r = BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out,
+                                                                    nullptr, nullptr);
         bool took = false;
         while (BrotliDecoderHasMoreOutput(decoder.get())) {
             std::size_t size = kWindow;
@@ -124,8 +124,7 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
             // The decoder took all it was given; with nothing left the stream is truncated.
             if (offset == stream.size()) return std::nullopt;
             break;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
     }
 }

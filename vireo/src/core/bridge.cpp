@@ -43,8 +43,13 @@ bool Bridge::handle(std::string_view json, std::optional<std::span<const uint8_t
         std::fputs("vireo: dropped a command bridge call that carried a wrong or no key\n", stderr);
         return false;
     }
-    dispatch(Invoke{std::move(message->cmd), std::move(message->payload), site.window, site.webview,
-                    origin_of(site.document_url), {}, Reply(std::move(sink))});
+    dispatch(Invoke{std::move(message->cmd),
+                    std::move(message->payload),
+                    site.window,
+                    site.webview,
+                    origin_of(site.document_url),
+                    {},
+                    Reply(std::move(sink))});
     return true;
 }
 

@@ -41,7 +41,8 @@ void EventBus::deliver(const Event& event) {
 
     for (const auto& [id, listener] : pages_) {
         if (listener.event != event.name) continue;
-        if (event.target && (listener.app_only || (*event.target != listener.window && *event.target != listener.webview)))
+        if (event.target &&
+            (listener.app_only || (*event.target != listener.window && *event.target != listener.webview)))
             continue;
         auto it = queues_.find(listener.document);
         if (it == queues_.end()) continue;

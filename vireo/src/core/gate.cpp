@@ -46,9 +46,7 @@ std::optional<PluginCommand> split_plugin_command(std::string_view name) {
     return PluginCommand{std::string(name.substr(0, bar)), std::string(name.substr(bar + 1))};
 }
 
-std::string acl_refusal(std::string_view command) {
-    return "Command " + std::string(command) + " not allowed by ACL";
-}
+std::string acl_refusal(std::string_view command) { return "Command " + std::string(command) + " not allowed by ACL"; }
 
 Result<GatePass> PermissionGate::check(std::string_view command, std::string_view window, std::string_view webview,
                                        const Origin& origin) const {

@@ -34,8 +34,8 @@ std::optional<PluginCommand> split_plugin_command(std::string_view name);
 
 // A call the gate let through.
 struct GatePass {
-    std::vector<ResolvedEntry> entries;  // empty for calls that were not gated
-    std::optional<PluginCommand> plugin; // set for "plugin:" names
+    std::vector<ResolvedEntry> entries;   // empty for calls that were not gated
+    std::optional<PluginCommand> plugin;  // set for "plugin:" names
 };
 
 // The refusal text of a gated call without a matching entry.

@@ -51,10 +51,10 @@ char32_t next_char(std::string_view s, size_t& i) {
 
 bool Glob::Token::admits(char32_t c) const {
     switch (kind) {
-        case Kind::Literal: return c == literal;
-        case Kind::AnyOne: return true;
-        case Kind::AnyRun: return false;  // handled by the matcher
-        case Kind::Set: break;
+    case Kind::Literal: return c == literal;
+    case Kind::AnyOne: return true;
+    case Kind::AnyRun: return false;  // handled by the matcher
+    case Kind::Set: break;
     }
     bool in = false;
     for (const Range& r : ranges) {
@@ -102,15 +102,15 @@ Result<Glob> Glob::compile(std::string_view pattern) {
                     ++i;
                     high = next_char(pattern, i);
                     if (high < low) {
-                        return fail("glob pattern \"" + std::string(pattern) +
-                                    "\": reversed range in set at offset " + std::to_string(start));
+                        return fail("glob pattern \"" + std::string(pattern) + "\": reversed range in set at offset " +
+                                    std::to_string(start));
                     }
                 }
                 token.ranges.push_back({low, high});
             }
             if (!closed) {
-                return fail("glob pattern \"" + std::string(pattern) +
-                            "\": unterminated '[' at offset " + std::to_string(start));
+                return fail("glob pattern \"" + std::string(pattern) + "\": unterminated '[' at offset " +
+                            std::to_string(start));
             }
         } else {
             token.kind = Token::Kind::Literal;

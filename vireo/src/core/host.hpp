@@ -56,8 +56,7 @@ public:
 
     Shell& shell() noexcept { return shell_; }
     Events& events() override { return shell_.events; }
-    void evaluate(std::string_view label, std::string script,
-                  std::function<void(Result<std::string>)> done) override;
+    void evaluate(std::string_view label, std::string script, std::function<void(Result<std::string>)> done) override;
     // WindowSystem by label, through the window's own record; monitors and
     // the cursor are the backend's.
     std::vector<std::string> window_labels() const override;
@@ -87,8 +86,7 @@ protected:
     // its view on the window's address. An error is a set-up failure.
     virtual Result<void> open_window(const WindowConfig& config) = 0;
     // App::evaluate in an open window.
-    virtual void evaluate_in(HostWindow& window, std::string script,
-                             std::function<void(Result<std::string>)> done) = 0;
+    virtual void evaluate_in(HostWindow& window, std::string script, std::function<void(Result<std::string>)> done) = 0;
     // After the loop ended and the worker pool stopped: let the engine's
     // objects go before the process ends.
     virtual void release_engine() {}

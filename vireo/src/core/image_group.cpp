@@ -82,7 +82,8 @@ bool ImageGroup::handle(std::string_view command, Invoke& call, const CommandEnv
         auto resource = resources_.get(call.window, *rid);
         if (!resource) return std::move(call.reply).reject(resource.error()), true;
         const auto* image = dynamic_cast<const Image*>(resource->get());
-        if (image == nullptr) return std::move(call.reply).reject("resource " + std::to_string(*rid) + " is not an image"), true;
+        if (image == nullptr)
+            return std::move(call.reply).reject("resource " + std::to_string(*rid) + " is not an image"), true;
         if (command == "rgba") std::move(call.reply).resolve(image->rgba);
         else std::move(call.reply).resolve(Json{{"width", image->width}, {"height", image->height}});
     } else {
@@ -95,7 +96,8 @@ bool ResourcesGroup::handle(std::string_view command, Invoke& call, const Comman
     if (command != "close") return false;
     auto rid = args::unsigned_integer(call.payload, command, "rid");
     if (!rid) return std::move(call.reply).reject(rid.error()), true;
-    if (auto closed = resources_.close(call.window, *rid); !closed) return std::move(call.reply).reject(closed.error()), true;
+    if (auto closed = resources_.close(call.window, *rid); !closed)
+        return std::move(call.reply).reject(closed.error()), true;
     std::move(call.reply).resolve(nullptr);
     return true;
 }

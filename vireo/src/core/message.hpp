@@ -26,8 +26,7 @@ struct Message {
 // with a description of what is wrong. Lone UTF-16 surrogates written as
 // JSON escapes (a page's JSON.stringify writes them so) read as U+FFFD, as
 // the engine's own text encoder does.
-Result<Message> parse_message(std::string_view json,
-                              std::optional<std::span<const uint8_t>> bytes = std::nullopt);
+Result<Message> parse_message(std::string_view json, std::optional<std::span<const uint8_t>> bytes = std::nullopt);
 
 // The key a message carries, also when the message cannot be read as a call
 // (so that a call with the right key is still answered): the "key" member of

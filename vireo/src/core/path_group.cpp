@@ -25,8 +25,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kAppDirs 
 }};
 
 constexpr std::array<std::string_view, 14> kUserDirs = {
-    "home", "data", "localData", "config", "cache", "temp", "desktop",
-    "document", "download", "picture", "music", "video", "public", "template",
+    "home",     "data",     "localData", "config", "cache", "temp",   "desktop",
+    "document", "download", "picture",   "music",  "video", "public", "template",
 };
 
 std::string known_names() {

@@ -37,7 +37,8 @@ Rooted split_root(std::string_view path, Style style) {
     }
     if (!path.empty() && is_sep(path[0], style)) return {"\\", path.substr(1), true};
     if (path.size() >= 2 && is_letter(path[0]) && path[1] == ':') {
-        if (path.size() >= 3 && is_sep(path[2], style)) return {std::string(path.substr(0, 2)) + "\\", path.substr(3), true};
+        if (path.size() >= 3 && is_sep(path[2], style))
+            return {std::string(path.substr(0, 2)) + "\\", path.substr(3), true};
         return {std::string(path.substr(0, 2)), path.substr(2), false};
     }
     return {"", path, false};
@@ -81,9 +82,7 @@ Style native_style() noexcept {
 #endif
 }
 
-bool is_absolute(std::string_view path, Style style) {
-    return split_root(path, style).absolute;
-}
+bool is_absolute(std::string_view path, Style style) { return split_root(path, style).absolute; }
 
 std::string normalize(std::string_view path, Style style) {
     const Rooted r = split_root(path, style);

@@ -70,8 +70,8 @@ std::string unreachable_page_html(const UnreachablePage& page) {
         html += "<h1>The application's connection is not secure</h1><p>" + product +
                 " refused the certificate of <span class=\"address\">" + url + "</span>.</p>";
     } else {
-        html += "<h1>The application cannot be reached</h1><p>" + product +
-                " could not load <span class=\"address\">" + url + "</span>.</p>";
+        html += "<h1>The application cannot be reached</h1><p>" + product + " could not load <span class=\"address\">" +
+                url + "</span>.</p>";
     }
     html += "<p class=\"reason\" id=\"reason\">" + escape_html(page.reason) + "</p>";
     if (page.retry_in) {

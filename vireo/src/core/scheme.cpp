@@ -115,7 +115,8 @@ std::optional<Found> look_up(const AssetTable& assets, const std::string& lookup
 }  // namespace
 
 std::string asset_lookup_path(std::string_view url) {
-    url = url.substr(0, std::find_if(url.begin(), url.end(), [](char c) { return c == '?' || c == '#'; }) - url.begin());
+    url = url.substr(0,
+                     std::find_if(url.begin(), url.end(), [](char c) { return c == '?' || c == '#'; }) - url.begin());
 
     constexpr std::string_view kHostPart = "://localhost";
     std::string_view path;

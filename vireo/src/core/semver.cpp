@@ -10,9 +10,7 @@ namespace vireo {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ident_char(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
+bool is_ident_char(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'; }
 bool all_digits(std::string_view s) {
     for (char c : s)
         if (!is_digit(c)) return false;
@@ -21,8 +19,7 @@ bool all_digits(std::string_view s) {
 
 Result<uint64_t> parse_number(std::string_view part, std::string_view name) {
     if (part.empty() || !all_digits(part)) return fail("the " + std::string(name) + " number must be digits");
-    if (part.size() > 1 && part.front() == '0')
-        return fail("the " + std::string(name) + " number has a leading zero");
+    if (part.size() > 1 && part.front() == '0') return fail("the " + std::string(name) + " number has a leading zero");
     uint64_t value = 0;
     auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
     if (ec != std::errc{} || end != part.data() + part.size())
@@ -37,7 +34,8 @@ Result<void> check_identifiers(std::string_view list, std::string_view name, boo
         const auto id = list.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (id.empty()) return fail("empty " + std::string(name) + " identifier");
         for (char c : id)
-            if (!is_ident_char(c)) return fail("invalid character in " + std::string(name) + " identifier \"" + std::string(id) + "\"");
+            if (!is_ident_char(c))
+                return fail("invalid character in " + std::string(name) + " identifier \"" + std::string(id) + "\"");
         if (numeric_no_leading_zero && id.size() > 1 && id.front() == '0' && all_digits(id))
             return fail(std::string(name) + " identifier \"" + std::string(id) + "\" has a leading zero");
         if (dot == std::string_view::npos) return {};
@@ -71,8 +69,7 @@ Result<SemVer> SemVer::parse(std::string_view text) {
     static constexpr std::string_view kNames[] = {"major", "minor", "patch"};
     for (int i = 0; i < 3; ++i) {
         const auto dot = core.find('.');
-        if ((i < 2) == (dot == std::string_view::npos))
-            return invalid("expected major.minor.patch");
+        if ((i < 2) == (dot == std::string_view::npos)) return invalid("expected major.minor.patch");
         auto number = parse_number(core.substr(0, dot), kNames[i]);
         if (!number) return invalid(number.error());
         *fields[i] = *number;

@@ -23,9 +23,8 @@ std::string make_key() {
 }
 
 // The shell's own command groups come first, then the registered ones.
-std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_ptr<Plugin>> registered,
-                                                      EventBus& events, const WindowSystemSlot& windows,
-                                                      ResourceTable& resources) {
+std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_ptr<Plugin>> registered, EventBus& events,
+                                                      const WindowSystemSlot& windows, ResourceTable& resources) {
     std::vector<std::unique_ptr<Plugin>> plugins;
     plugins.push_back(std::make_unique<AppGroup>(events));
     plugins.push_back(std::make_unique<EventGroup>(events));

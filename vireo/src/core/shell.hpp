@@ -25,7 +25,7 @@ struct Shell {
     Shell& operator=(const Shell&) = delete;
 
     Context context;
-    EventBus events;            // before the command groups that use it
+    EventBus events;           // before the command groups that use it
     WindowSystemSlot windows;  // the backend puts itself here
     ResourceTable resources;
     std::vector<std::unique_ptr<Plugin>> plugins;
@@ -40,6 +40,5 @@ struct Shell {
 
 // The bridge script with `key` in place.
 std::string bridge_script(std::string_view key);
-
 
 }  // namespace vireo

@@ -44,7 +44,11 @@ constexpr std::array kSignatures = {
     Signature{0, "PK\3\4"sv, {}, "application/zip"},
     Signature{0, "\x1f\x8b\x08"sv, {}, "application/gzip"},
     Signature{0, "BZh"sv, {}, "application/x-bzip2"},
-    Signature{0, "\xfd" "7zXZ\0"sv, {}, "application/x-xz"},
+    Signature{0,
+              "\xfd"
+              "7zXZ\0"sv,
+              {},
+              "application/x-xz"},
     Signature{0, "7z\xbc\xaf\x27\x1c"sv, {}, "application/x-7z-compressed"},
     Signature{0, "Rar!\x1a\x07"sv, {}, "application/vnd.rar"},
     Signature{257, "ustar"sv, {}, "application/x-tar"},
@@ -63,15 +67,19 @@ constexpr std::array kSignatures = {
     Signature{0, "fLaC"sv, {}, "audio/flac"},
     Signature{0, "MThd\0\0\0\6"sv, {}, "audio/midi"},
     Signature{0, "MZ"sv, {}, "application/vnd.microsoft.portable-executable"},
-    Signature{0, "\x7f" "ELF"sv, {}, "application/x-elf"},
+    Signature{0,
+              "\x7f"
+              "ELF"sv,
+              {},
+              "application/x-elf"},
     Signature{0, "\xca\xfe\xba\xbe"sv, {}, "application/java-vm"},
 };
 
 // Openings of HTML documents; each must be followed by a tag-terminating
 // byte (space or '>'). Letters match without regard to case.
 constexpr std::array<std::string_view, 17> kHtmlOpenings = {
-    "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE",
-    "<A",             "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--",
+    "<!DOCTYPE HTML", "<HTML",  "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE", "<A",
+    "<STYLE",         "<TITLE", "<B",    "<BODY",   "<BR",     "<P",  "<!--",
 };
 
 // Whether the signature fixes the first byte of the body.
@@ -142,8 +150,8 @@ std::optional<std::string_view> sniff_text(std::span<const std::uint8_t> bytes) 
 
 std::optional<std::string_view> sniff_content_type(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return std::nullopt;
-    const std::span<const Signature> candidates =
-        kLeadBytes[bytes[0]] ? std::span<const Signature>(kSignatures) : std::span<const Signature>(kUnanchored);
+    const std::span<const Signature> candidates = kLeadBytes[bytes[0]] ? std::span<const Signature>(kSignatures)
+                                                                       : std::span<const Signature>(kUnanchored);
     for (const Signature& sig : candidates) {
         if (matches(bytes, sig)) return sig.type;
     }

@@ -19,9 +19,7 @@ std::string lowered(std::string_view s) {
     return out;
 }
 
-bool is_unreserved(char c) {
-    return is_alpha(c) || is_digit(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
+bool is_unreserved(char c) { return is_alpha(c) || is_digit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 
 bool is_sub_delim(char c) {
     static constexpr std::string_view kSubDelims = "!$&'()*+,;=";
@@ -85,7 +83,8 @@ Result<void> parse_authority(std::string_view authority, Url& url) {
         const auto inner = host.substr(1, host.size() - 2);
         if (inner.find(':') == std::string_view::npos) return fail("invalid IPv6 address");
         for (char c : inner)
-            if (!is_hex(c) && c != ':' && c != '.') return fail("invalid character " + describe(c) + " in the IPv6 address");
+            if (!is_hex(c) && c != ':' && c != '.')
+                return fail("invalid character " + describe(c) + " in the IPv6 address");
         const auto after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after.front() != ':') return fail("invalid text after the IPv6 address");

@@ -14,13 +14,13 @@ Json position(int64_t x, int64_t y) { return Json{{"x", x}, {"y", y}}; }
 Json size(int64_t width, int64_t height) { return Json{{"width", width}, {"height", height}}; }
 
 Json monitor_json(const MonitorFacts& m) {
-    return Json{{"name", m.name},
-                {"position", position(m.bounds.x, m.bounds.y)},
-                {"size", size(m.bounds.width, m.bounds.height)},
-                {"workArea",
-                 {{"position", position(m.work_area.x, m.work_area.y)},
-                  {"size", size(m.work_area.width, m.work_area.height)}}},
-                {"scaleFactor", m.scale}};
+    return Json{
+        {"name", m.name},
+        {"position", position(m.bounds.x, m.bounds.y)},
+        {"size", size(m.bounds.width, m.bounds.height)},
+        {"workArea",
+         {{"position", position(m.work_area.x, m.work_area.y)}, {"size", size(m.work_area.width, m.work_area.height)}}},
+        {"scaleFactor", m.scale}};
 }
 
 Json monitor_or_null(const std::optional<MonitorFacts>& m) { return m ? monitor_json(*m) : Json(nullptr); }
@@ -51,8 +51,8 @@ const std::map<std::string_view, FactQuery>& fact_queries() {
         {"is_enabled", [](const WindowFacts& f, const WindowSystem&) { return Json(f.enabled); }},
         {"current_monitor",
          [](const WindowFacts& f, const WindowSystem& system) {
-             return monitor_or_null(monitor_at(system.monitors(), f.outer.x + f.outer.width / 2,
-                                               f.outer.y + f.outer.height / 2));
+             return monitor_or_null(
+                 monitor_at(system.monitors(), f.outer.x + f.outer.width / 2, f.outer.y + f.outer.height / 2));
          }},
     };
     return queries;
@@ -119,8 +119,8 @@ std::optional<MonitorFacts> monitor_at(const std::vector<MonitorFacts>& monitors
 }
 
 bool WindowGroup::handle(std::string_view command, Invoke& call, const CommandEnv&) {
-    static constexpr std::string_view kOwn[] = {"get_all_windows", "available_monitors", "primary_monitor",
-                                                "monitor_from_point", "cursor_position", "internal_toggle_maximize"};
+    static constexpr std::string_view kOwn[] = {"get_all_windows",    "available_monitors", "primary_monitor",
+                                                "monitor_from_point", "cursor_position",    "internal_toggle_maximize"};
     if (!fact_queries().contains(command) && std::find(std::begin(kOwn), std::end(kOwn), command) == std::end(kOwn))
         return false;
     if (slot_.system == nullptr) return std::move(call.reply).reject(kUnavailable), true;
@@ -151,8 +151,8 @@ bool WebviewGroup::handle(std::string_view command, Invoke& call, const CommandE
     }
     const auto bounds = system.webview_bounds(target);
     if (!bounds) return std::move(call.reply).reject("no webview labelled `" + target + "`"), true;
-    std::move(call.reply).resolve(command == "webview_position" ? position(bounds->x, bounds->y)
-                                                                : size(bounds->width, bounds->height));
+    std::move(call.reply)
+        .resolve(command == "webview_position" ? position(bounds->x, bounds->y) : size(bounds->width, bounds->height));
     return true;
 }
 

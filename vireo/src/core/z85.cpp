@@ -23,8 +23,8 @@ std::optional<std::string> encode(std::span<const uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size() / 4 * 5);
     for (size_t i = 0; i < bytes.size(); i += 4) {
-        uint32_t value = uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 |
-                         uint32_t(bytes[i + 2]) << 8 | uint32_t(bytes[i + 3]);
+        uint32_t value = uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 | uint32_t(bytes[i + 2]) << 8 |
+                         uint32_t(bytes[i + 3]);
         char block[5];
         for (int j = 4; j >= 0; --j) {
             block[j] = kAlphabet[value % 85];

@@ -54,8 +54,8 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     gtk_container_add(GTK_CONTAINER(record->window), GTK_WIDGET(record->view));
     g_signal_connect(record->window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
                          auto* backend = static_cast<Backend*>(self);
-                         backend->window_closed(backend->find_window_if<Window>(
-                             [&](const Window& w) { return w.window == widget; }));
+                         backend->window_closed(
+                             backend->find_window_if<Window>([&](const Window& w) { return w.window == widget; }));
                      }),
                      this);
     if (config.visible) gtk_widget_show_all(record->window);
@@ -88,7 +88,8 @@ void Backend::evaluate_in(HostWindow& window, std::string script, std::function<
             std::unique_ptr<std::function<void(Result<std::string>)>> cb(
                 static_cast<std::function<void(Result<std::string>)>*>(data));
             GError* raw = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw);
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result,
+                                                                                    &raw);
             ErrorPtr error(raw);
             if (!value) {
                 (*cb)(vireo::fail(error ? error->message : "script failed"));

@@ -45,8 +45,7 @@ private:
     void run_loop() override;
     void quit_loop() override;
     Result<void> open_window(const WindowConfig& config) override;
-    void evaluate_in(HostWindow& window, std::string script,
-                     std::function<void(Result<std::string>)> done) override;
+    void evaluate_in(HostWindow& window, std::string script, std::function<void(Result<std::string>)> done) override;
     void release_engine() override { contexts_.clear(); }
 
     Result<WebKitWebContext*> web_context_for(const WindowConfig& config);

@@ -70,7 +70,8 @@ void on_theme(GtkSettings* settings, GParamSpec*, gpointer window) {
 
 void emit_window_events(Backend& backend, GtkWidget* window, std::string_view label) {
     auto* w = new WindowEvents{&backend, std::string(label)};
-    g_object_set_data_full(G_OBJECT(window), "vireo-events", w, [](gpointer p) { delete static_cast<WindowEvents*>(p); });
+    g_object_set_data_full(G_OBJECT(window), "vireo-events", w,
+                           [](gpointer p) { delete static_cast<WindowEvents*>(p); });
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), nullptr);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus), nullptr);
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus), nullptr);

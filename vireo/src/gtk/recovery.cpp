@@ -32,16 +32,13 @@ Recovery& state(WebKitWebView* view) {
     return *static_cast<Recovery*>(g_object_get_data(G_OBJECT(view), "vireo-recovery"));
 }
 
-bool is_web_address(const char* uri) {
-    return g_str_has_prefix(uri, "https://") || g_str_has_prefix(uri, "http://");
-}
+bool is_web_address(const char* uri) { return g_str_has_prefix(uri, "https://") || g_str_has_prefix(uri, "http://"); }
 
 void show_own_page(WebKitWebView* view, std::string_view reason, bool certificate) {
     Recovery& r = state(view);
     std::optional<std::chrono::seconds> retry_in;
     if (!certificate) retry_in = r.schedule.next();
-    const std::string html =
-        unreachable_page_html({r.product, r.failing_uri, reason, certificate, retry_in});
+    const std::string html = unreachable_page_html({r.product, r.failing_uri, reason, certificate, retry_in});
     // Shown once the failed load has finished, so the load events that
     // follow belong to this page alone.
     struct Show {
@@ -54,8 +51,7 @@ void show_own_page(WebKitWebView* view, std::string_view reason, bool certificat
             auto* show = static_cast<Show*>(p);
             Recovery& r = state(show->view.get());
             r.expect_own_page = true;
-            webkit_web_view_load_alternate_html(show->view.get(), show->html.c_str(), r.failing_uri.c_str(),
-                                                nullptr);
+            webkit_web_view_load_alternate_html(show->view.get(), show->html.c_str(), r.failing_uri.c_str(), nullptr);
             return G_SOURCE_REMOVE;
         },
         new Show{retain(view), html}, [](gpointer p) { delete static_cast<Show*>(p); });
@@ -127,8 +123,10 @@ void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason rea
     Recovery& r = state(view);
     const char* what = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "crashed";
     if (!r.reloads.take(ReloadBudget::Clock::now())) {
-        std::fprintf(stderr, "vireo: the web process of window '%s' %s again; not reloading it (%zu reloads in the "
-                             "last minute)\n", r.window.c_str(), what, ReloadBudget::kReloads);
+        std::fprintf(stderr,
+                     "vireo: the web process of window '%s' %s again; not reloading it (%zu reloads in the "
+                     "last minute)\n",
+                     r.window.c_str(), what, ReloadBudget::kReloads);
         return;
     }
     std::fprintf(stderr, "vireo: the web process of window '%s' %s; reloading the page\n", r.window.c_str(), what);

@@ -20,8 +20,8 @@ void answer(Backend& backend, WebKitURISchemeRequest* request) {
 
     // The body moves into GBytes, which frees it when the engine is done.
     auto* body = new std::vector<uint8_t>(std::move(response.body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer p) { delete static_cast<std::vector<uint8_t>*>(p); }, body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<uint8_t>*>(p); }, body);
     auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
     auto result = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
     g_bytes_unref(bytes);

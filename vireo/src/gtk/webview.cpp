@@ -113,9 +113,13 @@ gboolean zoom_keys(GtkWidget* widget, GdkEventKey* event, gpointer) {
     auto* view = WEBKIT_WEB_VIEW(widget);
     double level = webkit_web_view_get_zoom_level(view);
     switch (event->keyval) {
-    case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_KP_Add: level *= 1.1; break;
-    case GDK_KEY_minus: case GDK_KEY_KP_Subtract: level /= 1.1; break;
-    case GDK_KEY_0: case GDK_KEY_KP_0: level = 1.0; break;
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add: level *= 1.1; break;
+    case GDK_KEY_minus:
+    case GDK_KEY_KP_Subtract: level /= 1.1; break;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0: level = 1.0; break;
     default: return FALSE;
     }
     webkit_web_view_set_zoom_level(view, level);
@@ -165,10 +169,9 @@ WebKitWebView* create_webview(Backend& backend, WebKitWebContext* context, const
     }
 
     // No new windows: window.open and target=_blank open nothing.
-    g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                         return nullptr;
-                     }),
-                     nullptr);
+    g_signal_connect(
+        view, "create",
+        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }), nullptr);
     g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), &backend);
     if (c.drag_drop_enabled) {
         g_signal_connect(view, "drag-motion", G_CALLBACK(refuse_foreign_drag), nullptr);

@@ -77,8 +77,8 @@ std::optional<std::pair<int64_t, int64_t>> Backend::cursor_position() const {
     GdkScreen* screen = nullptr;
     int x = 0, y = 0;
     gdk_device_get_position(pointer, &screen, &x, &y);
-    const int scale = screen ? gdk_monitor_get_scale_factor(gdk_display_get_monitor_at_point(
-                                   gdk_display_get_default(), x, y))
+    const int scale = screen ? gdk_monitor_get_scale_factor(
+                                   gdk_display_get_monitor_at_point(gdk_display_get_default(), x, y))
                              : 1;
     return std::make_pair(int64_t{x} * scale, int64_t{y} * scale);
 }

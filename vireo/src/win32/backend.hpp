@@ -69,8 +69,7 @@ private:
     void run_loop() override;
     void quit_loop() override { PostQuitMessage(0); }
     Result<void> open_window(const WindowConfig& config) override;
-    void evaluate_in(HostWindow& window, std::string script,
-                     std::function<void(Result<std::string>)> done) override;
+    void evaluate_in(HostWindow& window, std::string script, std::function<void(Result<std::string>)> done) override;
 
     HWND dispatcher_ = nullptr;  // message-only window that runs post()ed work
 };

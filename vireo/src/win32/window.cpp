@@ -83,7 +83,8 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 if (wp != SIZE_MINIMIZED) GetClientRect(hwnd, &client);
                 window->view->resize(client);
             }
-            if (window != nullptr && wp != SIZE_MINIMIZED) emit_to(*backend, *window, "vireo://resize", client_size(hwnd));
+            if (window != nullptr && wp != SIZE_MINIMIZED)
+                emit_to(*backend, *window, "vireo://resize", client_size(hwnd));
             break;
         case WM_MOVE:
         case WM_MOVING:
@@ -139,11 +140,8 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 handled = true;
             }
             break;
-        case WM_DESTROY:
-            backend->window_destroyed(hwnd);
-            break;
-        default:
-            break;
+        case WM_DESTROY: backend->window_destroyed(hwnd); break;
+        default: break;
         }
     });
     return handled ? result : DefWindowProcW(hwnd, msg, wp, lp);
@@ -168,8 +166,8 @@ Result<std::wstring> register_class(const WindowConfig& c) {
 }
 
 DWORD style_for(const WindowConfig& c) {
-    DWORD style = c.decorations ? WS_OVERLAPPEDWINDOW : (WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
-                                                         WS_THICKFRAME);
+    DWORD style = c.decorations ? WS_OVERLAPPEDWINDOW
+                                : (WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME);
     if (!c.resizable) style &= ~static_cast<DWORD>(WS_THICKFRAME | WS_MAXIMIZEBOX);
     if (!c.maximizable) style &= ~static_cast<DWORD>(WS_MAXIMIZEBOX);
     if (!c.minimizable) style &= ~static_cast<DWORD>(WS_MINIMIZEBOX);

@@ -25,7 +25,8 @@ RECT client_on_screen(HWND hwnd) {
 // Apps follow the "Choose your app mode" setting (0: dark).
 bool apps_prefer_dark() {
     DWORD light = 1, size = sizeof light;
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER,
+                                        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
                                         L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size);
     return status == ERROR_SUCCESS && light == 0;
 }

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // Writes its argument count and arguments, each ending in NUL, to $RECORD.
-constexpr std::string_view kRecorder = "#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" > \"$RECORD.part\" && mv \"$RECORD.part\" \"$RECORD\"\n";
+constexpr std::string_view kRecorder =
+    "#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" > \"$RECORD.part\" && mv \"$RECORD.part\" \"$RECORD\"\n";
 
 class LinuxOpener : public ::testing::Test {
 protected:
@@ -48,9 +49,7 @@ protected:
         fs::remove_all(root_, ec);
     }
 
-    static void write(const fs::path& path, std::string_view text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    static void write(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
     // Opens `target` (with `program` when given) from a child process and
     // returns the arguments the started program received, or the error.

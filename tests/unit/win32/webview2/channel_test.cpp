@@ -31,7 +31,8 @@ TEST(WebView2Arguments, DefaultsProxyAndReplacement) {
         vireo::WindowConfig window;
         if (c.proxy) window.proxy_url = vireo::Url::parse(*c.proxy).value();
         window.additional_browser_args = c.additional;
-        EXPECT_EQ(browser_arguments(window), c.expected) << c.proxy.value_or("-") << " / " << c.additional.value_or("-");
+        EXPECT_EQ(browser_arguments(window), c.expected)
+            << c.proxy.value_or("-") << " / " << c.additional.value_or("-");
     }
 }
 
@@ -73,15 +74,12 @@ TEST(WebView2Channel, PageMessagesAreReadOrIgnored) {
     EXPECT_EQ(std::get<EvaluationReply>(evaluated).json, R"({"a":[1,"x"]})");
 
     for (const char* other : {
-             "",
-             "hello",
-             "[1,2]",
-             R"({"id":3,"message":"{}"})",              // id must be text
-             R"({"id":"a:0"})",                         // no message
-             R"({"id":"a:0","message":{"cmd":"x"}})",   // message must be text
-             R"({"id":"a:0","message":"{}","bytes":"*"})",
-             R"({"id":"a:0","message":"{}","bytes":[1]})",
-             R"({"eval":"n","value":1})",                // no ok
+             "", "hello", "[1,2]",
+             R"({"id":3,"message":"{}"})",             // id must be text
+             R"({"id":"a:0"})",                        // no message
+             R"({"id":"a:0","message":{"cmd":"x"}})",  // message must be text
+             R"({"id":"a:0","message":"{}","bytes":"*"})", R"({"id":"a:0","message":"{}","bytes":[1]})",
+             R"({"eval":"n","value":1})",  // no ok
          })
         EXPECT_TRUE(std::holds_alternative<std::monostate>(parse_page_message(other))) << other;
 }

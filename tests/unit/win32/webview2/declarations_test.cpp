@@ -170,9 +170,9 @@ TEST(WebView2Vtable, EveryUsedMethodSitsAtItsIdlSlot) {
 
 std::string guid_text(const GUID& g) {
     char text[37];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-                  static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
-                  g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", static_cast<unsigned>(g.Data1),
+                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                  g.Data4[7]);
     return text;
 }
 
@@ -217,8 +217,7 @@ TEST(WebView2Vtable, InterfaceIdsMatchTheIdlUuids) {
         {"ICoreWebView2CreateCoreWebView2ControllerCompletedHandler",
          ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::iid, "6c4819f3-c9b7-4260-8127-c9f5bde7f68c"},
         {"ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler",
-         ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::iid,
-         "b99369f3-9b11-47b5-bc6f-8e7895fcea17"},
+         ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::iid, "b99369f3-9b11-47b5-bc6f-8e7895fcea17"},
         {"ICoreWebView2ExecuteScriptCompletedHandler", ICoreWebView2ExecuteScriptCompletedHandler::iid,
          "49511172-cc67-4bca-9923-137112f4c4cc"},
         {"ICoreWebView2WebMessageReceivedEventHandler", ICoreWebView2WebMessageReceivedEventHandler::iid,

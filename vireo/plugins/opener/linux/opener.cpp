@@ -73,10 +73,9 @@ Shown ask_file_manager(const char* method, const std::vector<std::string>& uris)
     for (const std::string& uri : uris) strv.push_back(uri.c_str());
     strv.push_back(nullptr);
     GVariant* args = g_variant_new("(^ass)", strv.data(), "");
-    glib::VariantPtr reply(g_dbus_connection_call_sync(bus.get(), "org.freedesktop.FileManager1",
-                                                       "/org/freedesktop/FileManager1",
-                                                       "org.freedesktop.FileManager1", method, args, nullptr,
-                                                       G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs, nullptr, &raw));
+    glib::VariantPtr reply(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs, nullptr, &raw));
     if (reply) return Shown::Yes;
     glib::ErrorPtr error(raw);
     return g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ? Shown::Yes : Shown::NoAnswer;

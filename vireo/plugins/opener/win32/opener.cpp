@@ -109,7 +109,8 @@ public:
     Result<void> open(std::string_view target_text, std::optional<std::string_view> program) override {
         // The shell takes zero-terminated strings: a NUL would open something
         // other than what the scope admitted.
-        if (has_nul(target_text) || (program && has_nul(*program))) return fail(os::error_text(ERROR_INVALID_PARAMETER));
+        if (has_nul(target_text) || (program && has_nul(*program)))
+            return fail(os::error_text(ERROR_INVALID_PARAMETER));
         const std::wstring target = widen(target_text);
         if (program) return shell_execute(widen(*program), target.c_str(), nullptr, nullptr);
 

@@ -25,9 +25,7 @@ WebKitWebExtension* web_extension = nullptr;
 struct Channel {
     guint64 page_id;
     GWeakRef frame;
-    Channel(WebKitWebPage* page, WebKitFrame* f) : page_id(webkit_web_page_get_id(page)) {
-        g_weak_ref_init(&frame, f);
-    }
+    Channel(WebKitWebPage* page, WebKitFrame* f) : page_id(webkit_web_page_get_id(page)) { g_weak_ref_init(&frame, f); }
     ~Channel() { g_weak_ref_clear(&frame); }
 };
 
@@ -52,8 +50,8 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
                            ? g_variant_get_string(params, nullptr)
                            : "";
     if (text[0] == '0' || text[0] == '1') {
-        JSCValue* ret = jsc_value_function_call(call->callback, G_TYPE_BOOLEAN, text[0] == '1', G_TYPE_STRING,
-                                                text + 1, G_TYPE_NONE);
+        JSCValue* ret = jsc_value_function_call(call->callback, G_TYPE_BOOLEAN, text[0] == '1', G_TYPE_STRING, text + 1,
+                                                G_TYPE_NONE);
         if (ret != nullptr) g_object_unref(ret);
     }
     g_object_unref(reply);

@@ -36,7 +36,8 @@ std::optional<std::vector<uint8_t>> largest_icon_image(std::span<const uint8_t> 
         const size_t entry = 6 + 16 * i;
         const uint64_t size = read_le(data, entry + 8, 4), offset = read_le(data, entry + 12, 4);
         if (size == 0 || offset + size > data.size()) return std::nullopt;
-        const uint64_t width = data[entry] == 0 ? 256 : data[entry], height = data[entry + 1] == 0 ? 256 : data[entry + 1];
+        const uint64_t width = data[entry] == 0 ? 256 : data[entry],
+                       height = data[entry + 1] == 0 ? 256 : data[entry + 1];
         if (width * height > best_area) best_area = width * height, best = i;
     }
     const size_t entry = 6 + 16 * best;

@@ -112,13 +112,13 @@ Result<std::string> user_data_home() {
 std::map<std::string, std::string, std::less<>> user_directories() {
     // GLib applies the XDG base-directory rules and reads user-dirs.dirs.
     std::map<std::string, std::string, std::less<>> dirs = {
-        {"home", g_get_home_dir()},         {"data", g_get_user_data_dir()},   {"localData", g_get_user_data_dir()},
+        {"home", g_get_home_dir()},          {"data", g_get_user_data_dir()},   {"localData", g_get_user_data_dir()},
         {"config", g_get_user_config_dir()}, {"cache", g_get_user_cache_dir()}, {"temp", g_get_tmp_dir()},
     };
     const std::pair<const char*, GUserDirectory> special[] = {
-        {"desktop", G_USER_DIRECTORY_DESKTOP}, {"document", G_USER_DIRECTORY_DOCUMENTS},
-        {"download", G_USER_DIRECTORY_DOWNLOAD}, {"picture", G_USER_DIRECTORY_PICTURES},
-        {"music", G_USER_DIRECTORY_MUSIC},       {"video", G_USER_DIRECTORY_VIDEOS},
+        {"desktop", G_USER_DIRECTORY_DESKTOP},     {"document", G_USER_DIRECTORY_DOCUMENTS},
+        {"download", G_USER_DIRECTORY_DOWNLOAD},   {"picture", G_USER_DIRECTORY_PICTURES},
+        {"music", G_USER_DIRECTORY_MUSIC},         {"video", G_USER_DIRECTORY_VIDEOS},
         {"public", G_USER_DIRECTORY_PUBLIC_SHARE}, {"template", G_USER_DIRECTORY_TEMPLATES},
     };
     for (const auto& [name, which] : special) {

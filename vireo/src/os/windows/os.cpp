@@ -149,10 +149,10 @@ Result<std::string> user_data_home() {
 std::map<std::string, std::string, std::less<>> user_directories() {
     // https://learn.microsoft.com/windows/win32/shell/knownfolderid
     const std::pair<const char*, const KNOWNFOLDERID*> known[] = {
-        {"home", &FOLDERID_Profile},         {"data", &FOLDERID_RoamingAppData}, {"localData", &FOLDERID_LocalAppData},
+        {"home", &FOLDERID_Profile},          {"data", &FOLDERID_RoamingAppData}, {"localData", &FOLDERID_LocalAppData},
         {"config", &FOLDERID_RoamingAppData}, {"cache", &FOLDERID_LocalAppData},  {"desktop", &FOLDERID_Desktop},
-        {"document", &FOLDERID_Documents},   {"download", &FOLDERID_Downloads},  {"picture", &FOLDERID_Pictures},
-        {"music", &FOLDERID_Music},          {"video", &FOLDERID_Videos},        {"public", &FOLDERID_Public},
+        {"document", &FOLDERID_Documents},    {"download", &FOLDERID_Downloads},  {"picture", &FOLDERID_Pictures},
+        {"music", &FOLDERID_Music},           {"video", &FOLDERID_Videos},        {"public", &FOLDERID_Public},
         {"template", &FOLDERID_Templates},
     };
     std::map<std::string, std::string, std::less<>> dirs;

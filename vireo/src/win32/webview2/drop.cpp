@@ -70,8 +70,7 @@ LRESULT CALLBACK subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         RemovePropW(window, kAdoptedProperty);
         RemoveWindowSubclass(window, subclass_proc, kSubclassId);
         break;
-    default:
-        break;
+    default: break;
     }
     return DefSubclassProc(window, message, wparam, lparam);
 }

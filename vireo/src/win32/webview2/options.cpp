@@ -38,10 +38,8 @@ private:
         return co_task_copy(field ? &*field : nullptr, value);
     }
     static HRESULT put(std::optional<std::wstring>& field, LPCWSTR value) {
-        if (value == nullptr)
-            field.reset();
-        else
-            field = value;
+        if (value == nullptr) field.reset();
+        else field = value;
         return S_OK;
     }
 

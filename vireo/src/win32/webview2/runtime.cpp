@@ -32,7 +32,8 @@ constexpr std::array<Channel, 4> kChannels = {{
 }};
 
 // Known folders (knownfolders.h), spelled out so no import library is needed.
-constexpr KNOWNFOLDERID kProgramFilesX86 = {0x7c5a40ef, 0xa0fb, 0x4bfc, {0x87, 0x4a, 0xc0, 0xf2, 0xe0, 0xb9, 0xfa, 0x8e}};
+constexpr KNOWNFOLDERID kProgramFilesX86 = {
+    0x7c5a40ef, 0xa0fb, 0x4bfc, {0x87, 0x4a, 0xc0, 0xf2, 0xe0, 0xb9, 0xfa, 0x8e}};
 constexpr KNOWNFOLDERID kLocalAppData = {0xf1b32785, 0x6fba, 0x4fcf, {0x9d, 0x55, 0x7b, 0x8e, 0x7f, 0x15, 0x70, 0x91}};
 
 #if defined(__aarch64__) || defined(_M_ARM64)
@@ -60,7 +61,8 @@ public:
     std::optional<std::wstring> string(const wchar_t* name) const {
         if (key_ == nullptr) return std::nullopt;
         DWORD bytes = 0;
-        if (RegGetValueW(key_, nullptr, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) return std::nullopt;
+        if (RegGetValueW(key_, nullptr, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS)
+            return std::nullopt;
         std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
         bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
         if (RegGetValueW(key_, nullptr, name, RRF_RT_REG_SZ, nullptr, value.data(), &bytes) != ERROR_SUCCESS)
@@ -111,8 +113,7 @@ std::optional<Runtime> find_in(const Channel& channel, const Registration& where
     if (auto location = key.string(L"location")) folders.push_back(*location + L"\\" + *version);
     const std::wstring state = std::wstring(L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\") + channel.client_id;
     if (auto recorded = RegKey(where.root, state, where.view).string(L"EBWebView")) folders.push_back(*recorded);
-    if (auto parent = known_folder(where.default_parent))
-        folders.push_back(*parent + channel.folder + *version);
+    if (auto parent = known_folder(where.default_parent)) folders.push_back(*parent + channel.folder + *version);
 
     for (const std::wstring& folder : folders) {
         std::wstring dll = folder + kEngineDll;
@@ -226,8 +227,8 @@ HRESULT create_environment(const Runtime& runtime, const std::wstring& user_data
     FARPROC entry = GetProcAddress(dll, "CreateWebViewEnvironmentWithOptionsInternal");
     if (entry == nullptr) return HRESULT_FROM_WIN32(GetLastError());
     auto create = reinterpret_cast<CreateInternal>(reinterpret_cast<void (*)()>(entry));
-    return create(true, runtime.fixed_version ? kFixedVersionRuntime : kInstalledRuntime, user_data_folder.empty() ? nullptr : user_data_folder.c_str(), options,
-                  handler);
+    return create(true, runtime.fixed_version ? kFixedVersionRuntime : kInstalledRuntime,
+                  user_data_folder.empty() ? nullptr : user_data_folder.c_str(), options, handler);
 }
 
 }  // namespace vireo::wv2

@@ -114,8 +114,8 @@ struct View : std::enable_shared_from_this<View> {
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> webview;
     bool focus_wanted = false;  // the window took focus before the controller existed
-    ReloadBudget reloads;  // after render process failures
-    RetrySchedule retries;  // of an address that could not be reached
+    ReloadBudget reloads;       // after render process failures
+    RetrySchedule retries;      // of an address that could not be reached
     std::wstring failed_address;
     bool own_page_pending = false;  // the next completed navigation is the shell's own page
     UINT_PTR retry_timer = 0;
@@ -160,10 +160,8 @@ public:
         auto deliver = [view = view_, reply = std::move(reply)] {
             if (auto v = view.lock(); v && !v->closed) v->post_reply(reply);
         };
-        if (GetCurrentThreadId() == main_thread_)
-            deliver();
-        else
-            backend_.post(std::move(deliver));
+        if (GetCurrentThreadId() == main_thread_) deliver();
+        else backend_.post(std::move(deliver));
     }
 
 private:
@@ -261,19 +259,21 @@ void View::add_handlers() {
     EventRegistrationToken token{};
 
     // No new windows: every request is marked handled and nothing opens.
-    auto new_window = Callback<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
-                               ICoreWebView2NewWindowRequestedEventArgs*>::make(
-        [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+    auto new_window =
+        Callback<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
+                 ICoreWebView2NewWindowRequestedEventArgs*>::make([](ICoreWebView2*,
+                                                                     ICoreWebView2NewWindowRequestedEventArgs* args) {
             if (args != nullptr) args->put_Handled(TRUE);
             return S_OK;
         });
     check(webview->add_NewWindowRequested(new_window.get(), &token), "could not watch new-window requests");
 
-    auto message = Callback<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
-                            ICoreWebView2WebMessageReceivedEventArgs*>::make(
-        [weak](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-            return on(weak, [&](View& view) { view.message_received(args); });
-        });
+    auto message = Callback<
+        ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+        ICoreWebView2WebMessageReceivedEventArgs*>::make([weak](ICoreWebView2*,
+                                                                ICoreWebView2WebMessageReceivedEventArgs* args) {
+        return on(weak, [&](View& view) { view.message_received(args); });
+    });
     check(webview->add_WebMessageReceived(message.get(), &token), "could not receive page messages");
 
     // Every request to http(s)://vireo.* is answered from the asset table.
@@ -282,30 +282,33 @@ void View::add_handlers() {
     // the newer one, where the runtime has it, every request source.
     if (auto webview22 = webview.as<ICoreWebView2_22>())
         check(webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
-                  filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL),
+                  filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+                  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL),
               "could not serve the app-local origin");
     else
         check(webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
               "could not serve the app-local origin");
-    auto resource = Callback<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
-                             ICoreWebView2WebResourceRequestedEventArgs*>::make(
-        [weak](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-            return on(weak, [&](View& view) { view.resource_requested(args); });
-        });
+    auto resource = Callback<
+        ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+        ICoreWebView2WebResourceRequestedEventArgs*>::make([weak](ICoreWebView2*,
+                                                                  ICoreWebView2WebResourceRequestedEventArgs* args) {
+        return on(weak, [&](View& view) { view.resource_requested(args); });
+    });
     check(webview->add_WebResourceRequested(resource.get(), &token), "could not serve the app-local origin");
 
-    auto failed = Callback<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
-                           ICoreWebView2ProcessFailedEventArgs*>::make(
-        [weak](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-            return on(weak, [&](View& view) { view.process_failed(args); });
-        });
+    auto failed =
+        Callback<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>::make(
+            [weak](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                return on(weak, [&](View& view) { view.process_failed(args); });
+            });
     check(webview->add_ProcessFailed(failed.get(), &token), "could not watch the engine's processes");
 
-    auto completed = Callback<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
-                              ICoreWebView2NavigationCompletedEventArgs*>::make(
-        [weak](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
-            return on(weak, [&](View& view) { view.navigation_completed(args); });
-        });
+    auto completed = Callback<
+        ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
+        ICoreWebView2NavigationCompletedEventArgs*>::make([weak](ICoreWebView2*,
+                                                                 ICoreWebView2NavigationCompletedEventArgs* args) {
+        return on(weak, [&](View& view) { view.navigation_completed(args); });
+    });
     check(webview->add_NavigationCompleted(completed.get(), &token), "could not watch navigations");
 }
 
@@ -327,7 +330,8 @@ std::optional<WebFailure> web_failure(COREWEBVIEW2_WEB_ERROR_STATUS status) {
     case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED: return WebFailure{"The certificate has expired.", true};
     case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
         return WebFailure{"The client certificate contains errors.", true};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED: return WebFailure{"The certificate has been revoked.", true};
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
+        return WebFailure{"The certificate has been revoked.", true};
     case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID: return WebFailure{"The certificate is not valid.", true};
     case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE: return WebFailure{"The server cannot be reached."};
     case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT: return WebFailure{"The connection timed out."};
@@ -407,8 +411,10 @@ void View::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     if (args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
     if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
         if (!reloads.take(ReloadBudget::Clock::now())) {
-            std::fprintf(stderr, "vireo: the render process of window %s exited again; not reloaded (%zu reloads in the last minute)\n",
-                         label.c_str(), ReloadBudget::kReloads);
+            std::fprintf(
+                stderr,
+                "vireo: the render process of window %s exited again; not reloaded (%zu reloads in the last minute)\n",
+                label.c_str(), ReloadBudget::kReloads);
             return;
         }
         std::fprintf(stderr, "vireo: the render process of window %s exited; reloading the page\n", label.c_str());
@@ -445,13 +451,13 @@ void View::add_scripts() {
     scripts_pending = sources.size();
     std::weak_ptr<View> weak = weak_from_this();
     for (const std::string& source : sources) {
-        auto added = Callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT,
-                              LPCWSTR>::make([weak](HRESULT hr, LPCWSTR) {
-            return on(weak, [&](View& view) {
-                check(hr, "could not add a page script");
-                if (--view.scripts_pending == 0) view.navigate();
+        auto added = Callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>::make(
+            [weak](HRESULT hr, LPCWSTR) {
+                return on(weak, [&](View& view) {
+                    check(hr, "could not add a page script");
+                    if (--view.scripts_pending == 0) view.navigate();
+                });
             });
-        });
         check(webview->AddScriptToExecuteOnDocumentCreated(widen(source).c_str(), added.get()),
               "could not add a page script");
     }
@@ -476,10 +482,8 @@ void View::message_received(ICoreWebView2WebMessageReceivedEventArgs* args) {
         if (it == evaluations.end()) return;
         EvalDone done = std::move(it->second);
         evaluations.erase(it);
-        if (reply->ok)
-            done(std::move(reply->json));
-        else
-            done(fail(reply->json));
+        if (reply->ok) done(std::move(reply->json));
+        else done(fail(reply->json));
         return;
     }
     auto* call = std::get_if<BridgeMessage>(&parsed);
@@ -556,10 +560,8 @@ public:
     }
 
     void focus() override {
-        if (view_->controller)
-            view_->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-        else
-            view_->focus_wanted = true;
+        if (view_->controller) view_->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+        else view_->focus_wanted = true;
     }
 
     // The engine positions popups (select lists, dialogs) and reports
