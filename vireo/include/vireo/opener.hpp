@@ -1,4 +1,4 @@
-// The link-opening extension `opener`: hands new-tab link clicks to the
+// The link-opening command group `opener`: hands new-tab link clicks to the
 // system's default handler and offers `open_url`, `open_path` and
 // `reveal_item_in_dir` to pages the permission gate admits.
 #pragma once
@@ -14,7 +14,7 @@ struct Options {
     bool intercept_links = true;
 };
 
-// The extension with the system's openers for this platform.
+// The command group with the system's openers for this platform.
 std::unique_ptr<Plugin> build(Options options = {});
 
 }  // namespace vireo::opener

@@ -1,4 +1,4 @@
-// The platform seam of the link-opening extension: how a target is opened
+// The platform seam of the link-opening command group: how a target is opened
 // and how files are shown in their folders. One implementation per platform
 // (linux/opener.cpp, win32/opener.cpp).
 #pragma once
