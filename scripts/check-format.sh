@@ -76,26 +76,31 @@ is_excluded() {
     return 1
 }
 
-checked=0
-off=()
+selected=()
 for f in "${files[@]}"; do
     f=${f#./}
     is_excluded "$f" && continue
     # Listed in git's index but gone from the work tree (deleted or being moved).
     [ -f "$f" ] || continue
-    checked=$((checked + 1))
+    selected+=("$f")
+done
+checked=${#selected[@]}
+off=()
+# One clang-format process for all the files (xargs splits very long lists).
+if ((checked > 0)); then
     if $fix; then
-        "$clang_format" --style=file --fallback-style=none -i "$f"
-    elif ! report=$("$clang_format" --style=file --fallback-style=none --dry-run --Werror --ferror-limit=1 "$f" 2>&1); then
-        if [[ $report == *clang-format-violations* ]]; then
-            off+=("$f")
-        else
-            echo "check-format: $clang_format failed on $f:" >&2
+        printf '%s\0' "${selected[@]}" | xargs -0 "$clang_format" --style=file --fallback-style=none -i
+    elif ! report=$(printf '%s\0' "${selected[@]}" |
+        xargs -0 "$clang_format" --style=file --fallback-style=none --dry-run --Werror --ferror-limit=1 2>&1); then
+        # A file that is off is reported as "<file>:<line>:<col>: error: ... [-Wclang-format-violations]".
+        mapfile -t off < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*\[-Wclang-format-violations\]$/\1/p' <<<"$report" | sort -u)
+        if [ ${#off[@]} -eq 0 ]; then
+            echo "check-format: $clang_format failed:" >&2
             echo "$report" >&2
             exit 2
         fi
     fi
-done
+fi
 
 if $fix; then
     echo "check-format: formatted $checked file(s) in place."

@@ -4,7 +4,7 @@
 //
 // Only keys that ask the running program for something are checked. "$schema",
 // "mainBinaryName", "build", "packaging" and "package" describe the build, and
-// "extensions" is read by extensions through vireo::Context::config().
+// "extensions" is read by command groups through vireo::Context::config().
 #include "buildtime/unimplemented_keys.hpp"
 
 #include <variant>

@@ -185,8 +185,11 @@ std::optional<uint16_t> Url::default_port() const {
 
 std::string Url::origin() const {
     if (!has_authority || host.empty()) return "null";
-    std::string out = scheme + "://" + host;
-    if (port && port != default_port()) out += ":" + std::to_string(*port);
+    // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict, a false
+    // positive) about the inlined `scheme + "://" + host`.
+    std::string out;
+    out.append(scheme).append("://").append(host);
+    if (port && port != default_port()) out.append(":").append(std::to_string(*port));
     return out;
 }
 

@@ -34,7 +34,6 @@ public:
 
     void post(std::function<void()> fn) override;
     const Window* find(WebKitWebView* view) const;
-    const Window* find(std::string_view label) const { return static_cast<const Window*>(find_window(label)); }
 
     // The display's side of WindowSystem (window_system.cpp).
     std::vector<MonitorFacts> monitors() const override;

@@ -55,7 +55,6 @@ public:
     Window* find(HWND hwnd) const {
         return find_window_if<Window>([&](const Window& w) { return w.hwnd == hwnd; });
     }
-    Window* find(std::string_view label) const { return static_cast<Window*>(find_window(label)); }
     // The window procedure saw WM_DESTROY (window.cpp).
     void window_destroyed(HWND hwnd) { window_closed(find(hwnd)); }
 
