@@ -25,6 +25,7 @@ struct Sink final : vireo::ReplySink {
         ok = ok_;
         json = std::move(json_);
     }
+    void send_bytes(std::vector<uint8_t>) override { ok = true; }
     bool ok = false;
     std::string json;
 };
@@ -46,7 +47,7 @@ void handle(benchmark::State& state) {
     };
     vireo::Shell shell(morvela::generated::context(), {}, greet, {});
     const std::string message = greet_message(shell.bridge.key());
-    const vireo::CallSite site{"main", "main", "https://app.morvela.example/"};
+    const vireo::CallSite site{"main", "main", "https://app.morvela.example/", "vireo://localhost"};
     auto sink = std::make_shared<Sink>();
     for (auto _ : state) {
         if (!shell.bridge.handle(message, std::nullopt, site, sink) || !sink->ok) state.SkipWithError("no answer");

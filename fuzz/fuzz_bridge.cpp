@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kDocuments[] = {"vireo://localhost/index.html", "https://app.morvela.example/",
                                              "http://127.0.0.1:8080/page"};
     const unsigned which = (flags >> 1) & 3;
-    vireo::CallSite site{"main", "main", which < 3 ? std::string(kDocuments[which]) : std::string(address)};
+    vireo::CallSite site{"main", "main", which < 3 ? std::string(kDocuments[which]) : std::string(address),
+                         "vireo://localhost"};
     std::optional<std::span<const uint8_t>> payload;
     if (flags & 1) payload = fuzz::bytes_of(bytes);
 

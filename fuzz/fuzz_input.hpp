@@ -65,6 +65,10 @@ struct CountingSink final : vireo::ReplySink {
         ok = ok_;
         json = std::move(json_);
     }
+    void send_bytes(std::vector<uint8_t>) override {
+        ++answers;
+        ok = true;
+    }
     int answers = 0;
     bool ok = false;
     std::string json;

@@ -1,10 +1,10 @@
 // The origin of a calling document, and the URL reader beside it.
 //
 // Properties: an address is local only when it is literally under the
-// app-local origin (vireo://localhost, or http(s)://vireo.localhost with an
-// optional port), with nothing before the host; the origin keeps the address
-// as given; a URL that parses parses again from its normalised text to the
-// same record.
+// app-local origin the backend serves (vireo://localhost on Linux,
+// http://vireo.localhost on Windows), with no port and nothing before the
+// host; the origin keeps the address as given; a URL that parses parses
+// again from its normalised text to the same record.
 #include <string>
 
 #include "core/origin.hpp"
@@ -32,17 +32,13 @@ bool under(const std::string& url, std::string_view prefix, std::string_view nex
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view address(reinterpret_cast<const char*>(data), size);
 
-    const vireo::Origin origin = vireo::origin_of(address);
-    fuzz::check(origin.url == address, "the origin changed the address");
-    if (origin.local()) {
-        const std::string url = lowered(address);
-        fuzz::check(under(url, "vireo://localhost", "/?#:") || under(url, "http://vireo.localhost", "/?#:") ||
-                        under(url, "https://vireo.localhost", "/?#:"),
-                    "an address outside the app-local origin counts as local");
+    for (std::string_view served : {"vireo://localhost", "http://vireo.localhost"}) {
+        const vireo::Origin origin = vireo::origin_of(address, served);
+        fuzz::check(origin.url == address, "the origin changed the address");
+        if (origin.local())
+            fuzz::check(under(lowered(address), std::string(served), "/?#"),
+                        "an address outside the served app-local origin counts as local");
     }
-    const std::string_view served[] = {"vireo", "asset"};
-    const vireo::Origin wider = vireo::origin_of(address, served);
-    if (origin.local()) fuzz::check(wider.local(), "serving more schemes made an address remote");
 
     if (auto url = vireo::Url::parse(address)) {
         auto again = vireo::Url::parse(url->text);

@@ -5,6 +5,8 @@
 // channel(json, callback[, bytes]) and calls back with whether the call
 // succeeded and the answer as JSON text. Everything it relies on is
 // captured before any page script runs, so a page cannot intercept the key.
+// A command that answers bytes calls back with a third value, an ArrayBuffer,
+// and the promise resolves with a Uint8Array over it.
 // listen/unlisten carry events from native code and other pages (below).
 (function () {
   "use strict";
@@ -20,6 +22,7 @@
   var parse = JSON.parse;
   var Promise_ = Promise;
   var ArrayBuffer_ = ArrayBuffer;
+  var Uint8Array_ = Uint8Array;
   var isView = ArrayBuffer.isView;
   var defineProperty = Object.defineProperty;
   var freeze = Object.freeze;
@@ -40,7 +43,12 @@
       var text = bytes ? undefined : stringify(payload);
       if (text !== undefined) message += ',"payload":' + text;
       message += "}";
-      var settle = function (ok, json) {
+      // A bytes answer comes as a third value (an ArrayBuffer).
+      var settle = function (ok, json, buffer) {
+        if (ok && buffer instanceof ArrayBuffer_) {
+          resolve(new Uint8Array_(buffer));
+          return;
+        }
         var value = null;
         try {
           value = parse(json);

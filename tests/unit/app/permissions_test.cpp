@@ -219,9 +219,9 @@ TEST(PermissionTable, IsTheUnionOfTheTwoDefaultSets) {
 
 TEST(PermissionGate, EveryGrantedCommandOnlyForTheLocalPageInMain) {
     const vireo::PermissionGate gate(morvela::generated::permissions());
-    const vireo::Origin local = vireo::origin_of("http://vireo.localhost/");
-    const vireo::Origin local_linux = vireo::origin_of("vireo://localhost/index.html");
-    const vireo::Origin remote = vireo::origin_of("https://app.example.com/");
+    const vireo::Origin local = vireo::origin_of("http://vireo.localhost/", "http://vireo.localhost");
+    const vireo::Origin local_linux = vireo::origin_of("vireo://localhost/index.html", "vireo://localhost");
+    const vireo::Origin remote = vireo::origin_of("https://app.example.com/", "vireo://localhost");
     ASSERT_TRUE(local.local());
     ASSERT_FALSE(remote.local());
     for (const std::string& command : granted_names()) {
@@ -240,7 +240,7 @@ TEST(PermissionGate, EveryGrantedCommandOnlyForTheLocalPageInMain) {
 
 TEST(PermissionGate, CommandsOutsideTheDefaultsAreRefusedEverywhere) {
     const vireo::PermissionGate gate(morvela::generated::permissions());
-    const vireo::Origin local = vireo::origin_of("http://vireo.localhost/");
+    const vireo::Origin local = vireo::origin_of("http://vireo.localhost/", "http://vireo.localhost");
     for (const char* command : {"plugin:opener|open_path", "plugin:window|close", "plugin:window|set_title",
                                 "plugin:webview|create_webview", "plugin:app|app_hide", "plugin:app|no_such_command"}) {
         const auto result = gate.check(command, "main", "main", local);
@@ -248,8 +248,8 @@ TEST(PermissionGate, CommandsOutsideTheDefaultsAreRefusedEverywhere) {
         EXPECT_EQ(result.error(), std::string("Command ") + command + " not allowed by ACL");
     }
     // Application commands are not gated, whoever calls.
-    EXPECT_TRUE(gate.check("greet", "main", "main", vireo::origin_of("https://app.example.com/")));
-    EXPECT_TRUE(gate.check("plugin:__VIREO_CHANNEL__|fetch", "main", "main", vireo::origin_of("https://a.b/")));
+    EXPECT_TRUE(gate.check("greet", "main", "main", vireo::origin_of("https://app.example.com/", "vireo://localhost")));
+    EXPECT_TRUE(gate.check("plugin:__VIREO_CHANNEL__|fetch", "main", "main", vireo::origin_of("https://a.b/", "vireo://localhost")));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace {
 struct Captured : ReplySink {
     std::optional<std::pair<bool, std::string>> answer;
     void send(bool ok, std::string json) override { answer.emplace(ok, std::move(json)); }
+    void send_bytes(std::vector<uint8_t>) override { answer.emplace(true, "<bytes>"); }
 };
 
 Context make_context() {

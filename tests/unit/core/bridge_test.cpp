@@ -146,7 +146,7 @@ protected:
     std::vector<testing::Recorded> send(const std::string& json, std::string url = "vireo://localhost/index.html",
                                         bool* accepted = nullptr) {
         auto sink = std::make_shared<RecordingSink>();
-        bool ok = bridge_.handle(json, std::nullopt, CallSite{"main", "main", std::move(url)}, sink);
+        bool ok = bridge_.handle(json, std::nullopt, CallSite{"main", "main", std::move(url), "vireo://localhost"}, sink);
         if (accepted) *accepted = ok;
         return sink->answers;
     }
@@ -251,7 +251,7 @@ TEST_F(BridgeDispatch, RoutesToTableGroupOrRefusal) {
 TEST_F(BridgeDispatch, AsyncCommandsAnswerFromTheWorkerPool) {
     auto sink = std::make_shared<RecordingSink>();
     ASSERT_TRUE(bridge_.handle(message("plugin:echo|later", {}), std::nullopt,
-                               CallSite{"main", "main", "vireo://localhost/"}, sink));
+                               CallSite{"main", "main", "vireo://localhost/", "vireo://localhost"}, sink));
     // The pool answers on its own thread; wait for it, bounded.
     for (int i = 0; i < 500 && sink->answers.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(sink->answers.size(), 1u);

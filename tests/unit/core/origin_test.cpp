@@ -5,63 +5,84 @@
 namespace vireo {
 namespace {
 
-TEST(OriginOf, AppLocalFormsAreLocal) {
-    for (const char* url : {
-             "http://vireo.localhost/",
-             "http://vireo.localhost",
-             "https://vireo.localhost/index.html",
-             "http://vireo.localhost/assets/x.svg?v=1#top",
-             "HTTP://VIREO.LOCALHOST/",
-             "http://Vireo.LocalHost/index.html",
-             "http://vireo.localhost:8080/",
-             "vireo://localhost/",
-             "vireo://localhost",
-             "VIREO://LOCALHOST/index.html",
+// The origins the backends serve: Linux, Windows, Windows with useHttpsScheme.
+constexpr std::string_view kLinux = "vireo://localhost";
+constexpr std::string_view kWindows = "http://vireo.localhost";
+constexpr std::string_view kWindowsHttps = "https://vireo.localhost";
+
+struct Case {
+    const char* url;
+    std::string_view served;
+    bool local;
+};
+
+TEST(OriginOf, OnlyTheFormTheBackendServesIsLocal) {
+    for (const Case& c : std::initializer_list<Case>{
+             // The served form, in any case, with any path, query or fragment.
+             {"vireo://localhost/", kLinux, true},
+             {"vireo://localhost", kLinux, true},
+             {"VIREO://LOCALHOST/index.html", kLinux, true},
+             {"http://vireo.localhost/", kWindows, true},
+             {"http://vireo.localhost", kWindows, true},
+             {"HTTP://VIREO.LOCALHOST/", kWindows, true},
+             {"http://Vireo.LocalHost/assets/x.svg?v=1#top", kWindows, true},
+             {"https://vireo.localhost/index.html", kWindowsHttps, true},
+             // Any loopback server reached under the host: another port, the
+             // other scheme, the other platform's form.
+             {"http://vireo.localhost:8000/", kLinux, false},
+             {"http://vireo.localhost/", kLinux, false},
+             {"https://vireo.localhost/", kLinux, false},
+             {"http://vireo.localhost:8000/", kWindows, false},
+             {"http://vireo.localhost:80/", kWindows, false},
+             {"https://vireo.localhost/", kWindows, false},
+             {"http://vireo.localhost/", kWindowsHttps, false},
+             {"vireo://localhost/", kWindows, false},
+             {"vireo://localhost:1234/", kLinux, false},
+             {"http://localhost/", kWindows, false},
+             {"http://other.localhost/", kWindows, false},
          }) {
-        const Origin origin = origin_of(url);
-        EXPECT_TRUE(origin.local()) << url;
-        EXPECT_EQ(origin.url, url);
+        const Origin origin = origin_of(c.url, c.served);
+        EXPECT_EQ(origin.local(), c.local) << c.url << " served " << c.served;
+        EXPECT_EQ(origin.url, c.url);
     }
 }
 
 TEST(OriginOf, LookalikesAreRemote) {
-    for (const char* url : {
-             "https://app.example.com/",
-             "http://vireo.localhost.evil.com/",
-             "http://evil.com/?vireo.localhost",
-             "http://evil.com/vireo.localhost/",
-             "http://evil.com#vireo.localhost",
-             "http://user@vireo.localhost/",
-             "http://vireo.localhost@evil.com/",
-             "http://vireo.localhost\\@evil.com/",
-             "http://vireo.localhost./",
-             "http://xvireo.localhost/",
-             "http://localhost/",
-             "http://vireo.localhost:80x/",
-             "vireo://localhostX/",
-             "vireo://localhost.evil.com/",
-             "vireo://evil.com/",
-             "vireo://localhost:1234/",
-             "vireo:localhost",
-             "ftp://vireo.localhost/",
-             "about:blank",
-             "data:text/html,<p>vireo.localhost",
-             "",
-             "vireo.localhost",
-             "//vireo.localhost/",
-         }) {
-        const Origin origin = origin_of(url);
-        EXPECT_FALSE(origin.local()) << url;
-        EXPECT_EQ(origin.url, url);
+    for (std::string_view served : {kLinux, kWindows}) {
+        for (const char* url : {
+                 "https://app.example.com/",
+                 "http://vireo.localhost.evil.com/",
+                 "http://evil.com/?vireo.localhost",
+                 "http://evil.com/vireo.localhost/",
+                 "http://evil.com#vireo.localhost",
+                 "http://user@vireo.localhost/",
+                 "http://vireo.localhost@evil.com/",
+                 "http://vireo.localhost\\@evil.com/",
+                 "http://vireo.localhost./",
+                 "http://xvireo.localhost/",
+                 "http://vireo.localhost:80x/",
+                 "vireo://localhostX/",
+                 "vireo://localhost.evil.com/",
+                 "vireo://user@localhost/",
+                 "vireo://evil.com/",
+                 "vireo:localhost",
+                 "ftp://vireo.localhost/",
+                 "about:blank",
+                 "data:text/html,<p>vireo.localhost",
+                 "",
+                 "vireo.localhost",
+                 "//vireo.localhost/",
+             }) {
+            const Origin origin = origin_of(url, served);
+            EXPECT_FALSE(origin.local()) << url << " served " << served;
+            EXPECT_EQ(origin.url, url);
+        }
     }
 }
 
-TEST(OriginOf, OtherServedSchemesAreLocal) {
-    const std::string_view served[] = {"vireo", "media"};
-    EXPECT_TRUE(origin_of("http://media.localhost/a", served).local());
-    EXPECT_TRUE(origin_of("media://localhost/a", served).local());
-    EXPECT_FALSE(origin_of("http://media.localhost/a").local());  // only the shell's scheme by default
-    EXPECT_FALSE(origin_of("http://other.localhost/a", served).local());
+TEST(OriginOf, NothingIsLocalWithoutAServedOrigin) {
+    EXPECT_FALSE(origin_of("vireo://localhost/", "").local());
+    EXPECT_FALSE(origin_of("", "").local());
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ struct CapturedReply final : ReplySink {
         ok = ok_;
         json = std::move(json_);
     }
+    void send_bytes(std::vector<uint8_t>) override {
+        ++count;
+        ok = true;
+    }
     int count = 0;
     bool ok = false;
     std::string json;
@@ -265,6 +269,9 @@ protected:
     std::pair<bool, Json> open_url(const std::string& url) {
         struct Waiting final : ReplySink {
             void send(bool ok, std::string json) override { answer.set_value({ok, Json::parse(json)}); }
+            void send_bytes(std::vector<uint8_t> bytes) override {
+                answer.set_value({true, Json::binary(std::move(bytes))});
+            }
             std::promise<std::pair<bool, Json>> answer;
         };
         auto sink = std::make_shared<Waiting>();
@@ -274,7 +281,7 @@ protected:
                            {"error", 2},
                            {"key", kKey},
                            {"payload", {{"url", url}}}};
-        EXPECT_TRUE(bridge_.handle(message.dump(), std::nullopt, CallSite{"main", "main", "vireo://localhost/"},
+        EXPECT_TRUE(bridge_.handle(message.dump(), std::nullopt, CallSite{"main", "main", "vireo://localhost/", "vireo://localhost"},
                                    std::move(sink)));
         if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {false, "no answer"};
         return answer.get();

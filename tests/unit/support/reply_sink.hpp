@@ -18,6 +18,7 @@ struct Recorded {
 class RecordingSink final : public ReplySink {
 public:
     void send(bool ok, std::string json) override { answers.push_back({ok, Json::parse(json)}); }
+    void send_bytes(std::vector<uint8_t> bytes) override { answers.push_back({true, Json::binary(std::move(bytes))}); }
     std::vector<Recorded> answers;
 };
 

@@ -38,6 +38,8 @@ public:
     virtual ~ReplySink() = default;
     // `json` is the serialised success or error value.
     virtual void send(bool ok, std::string json) = 0;
+    // A success whose value is raw bytes: the page receives a Uint8Array.
+    virtual void send_bytes(std::vector<uint8_t> bytes) = 0;
 };
 
 // The reply channel of one call. Move-only; answering consumes it, so a
@@ -57,12 +59,16 @@ public:
     void resolve(const Json& value) &&;
     // Resolves with an already serialised JSON value.
     void resolve_raw(std::string json) &&;
+    // Resolves with bytes, which the page receives as a Uint8Array (never
+    // as an array of numbers: a picture's pixels stay the size they are).
+    void resolve_bytes(std::vector<uint8_t> bytes) &&;
     void reject(std::string_view message) &&;
 
     explicit operator bool() const noexcept { return sink_ != nullptr; }
 
 private:
     void send(bool ok, std::string json);
+    std::shared_ptr<ReplySink> take();
     std::shared_ptr<ReplySink> sink_;
 };
 

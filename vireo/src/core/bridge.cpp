@@ -47,7 +47,7 @@ bool Bridge::handle(std::string_view json, std::optional<std::span<const uint8_t
                     std::move(message->payload),
                     site.window,
                     site.webview,
-                    origin_of(site.document_url),
+                    origin_of(site.document_url, site.served_origin),
                     {},
                     Reply(std::move(sink))});
     return true;

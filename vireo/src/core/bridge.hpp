@@ -21,11 +21,13 @@ namespace vireo {
 
 using InvokeHandler = std::function<bool(Invoke&)>;
 
-// Who made a call, as the engine recorded it (never taken from the message).
+// Who made a call, as the engine recorded it (never taken from the message),
+// and the app-local origin the backend serves to that view (app_origin.hpp).
 struct CallSite {
     std::string window;
     std::string webview;
     std::string document_url;
+    std::string served_origin;
 };
 
 class Bridge {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "json_depth.hpp"
 #include "os.hpp"
 #include "path_rules.hpp"
 #include "vireo/names.hpp"
@@ -99,7 +100,12 @@ Result<void> Host::toggle_devtools(std::string_view label) {
 void Host::evaluate(std::string_view label, std::string script, std::function<void(Result<std::string>)> done) {
     HostWindow* window = find_window(label);
     if (window == nullptr) return done(fail("no window labelled " + std::string(label)));
-    evaluate_in(*window, std::move(script), std::move(done));
+    // The page's value is page input: nothing deeper than the limit reaches
+    // code that walks it recursively.
+    evaluate_in(*window, std::move(script), [done = std::move(done)](Result<std::string> value) {
+        if (value && !json_depth_within(*value)) return done(fail(std::string(kNestedTooDeeply)));
+        done(std::move(value));
+    });
 }
 
 std::string Host::profile_folder(const WindowConfig& config) const {

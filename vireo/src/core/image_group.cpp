@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/image_header.hpp"
 #include "core/os.hpp"
 #include "vireo/args.hpp"
 #include "vireo/icon.hpp"
@@ -31,7 +32,9 @@ Result<std::vector<uint8_t>> read_file(std::string_view path) {
     return data;
 }
 
+// PNG or ICO data, decoded once its header shows a picture of a bounded size.
 Result<Image> decoded(std::span<const uint8_t> data) {
+    if (auto header = read_image_header(data); !header) return Error{header.error()};
     auto picture = os::decode_image(data);
     if (!picture) return Error{picture.error()};
     return image_from_rgba(std::move(picture->rgba), picture->width, picture->height);
@@ -84,7 +87,7 @@ bool ImageGroup::handle(std::string_view command, Invoke& call, const CommandEnv
         const auto* image = dynamic_cast<const Image*>(resource->get());
         if (image == nullptr)
             return std::move(call.reply).reject("resource " + std::to_string(*rid) + " is not an image"), true;
-        if (command == "rgba") std::move(call.reply).resolve(image->rgba);
+        if (command == "rgba") std::move(call.reply).resolve_bytes(image->rgba);
         else std::move(call.reply).resolve(Json{{"width", image->width}, {"height", image->height}});
     } else {
         return false;

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "json_depth.hpp"
+
 namespace vireo {
 namespace {
 
@@ -72,6 +74,7 @@ Result<uint64_t> id_field(const Json* value, const char* name) {
 }  // namespace
 
 Result<Message> parse_message(std::string_view json, std::optional<std::span<const uint8_t>> bytes) {
+    if (!json_depth_within(json)) return fail(std::string(kNestedTooDeeply));
     Json object = read_json(json);
     if (object.is_discarded()) return fail("message is not JSON");
     if (!object.is_object()) return fail("message is not a JSON object");

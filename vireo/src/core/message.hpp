@@ -22,8 +22,9 @@ struct Message {
 };
 
 // Reads a message. `bytes`, when given, is the payload and the JSON must not
-// carry one. Not JSON, a missing or mistyped field, or an unknown field fails
-// with a description of what is wrong. Lone UTF-16 surrogates written as
+// carry one. Not JSON, nesting deeper than kMaxJsonDepth, a missing or
+// mistyped field, or an unknown field fails with a description of what is
+// wrong. Lone UTF-16 surrogates written as
 // JSON escapes (a page's JSON.stringify writes them so) read as U+FFFD, as
 // the engine's own text encoder does.
 Result<Message> parse_message(std::string_view json, std::optional<std::span<const uint8_t>> bytes = std::nullopt);

@@ -3,20 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "vireo/names.hpp"
-
 namespace vireo {
 namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -63,33 +53,20 @@ std::optional<Authority> parse_authority(std::string_view url) {
     return out;
 }
 
-bool is_local(std::string_view url, std::span<const std::string_view> served) {
+bool is_local(std::string_view url, std::string_view served_origin) {
     const auto parts = parse_authority(url);
-    if (!parts) return false;
-    for (std::string_view scheme : served) {
-        if ((parts->scheme == "http" || parts->scheme == "https") &&
-            iequals(parts->host, std::string(scheme) + ".localhost")) {
-            return true;
-        }
-        if (iequals(parts->scheme, scheme) && parts->host == "localhost" && !parts->has_port) {
-            return true;
-        }
-    }
-    return false;
+    const auto served = parse_authority(served_origin);
+    return parts && served && !parts->has_port && !served->has_port && parts->scheme == served->scheme &&
+           parts->host == served->host;
 }
 
 }  // namespace
 
-Origin origin_of(std::string_view document_url, std::span<const std::string_view> served_schemes) {
+Origin origin_of(std::string_view document_url, std::string_view served_origin) {
     Origin origin;
-    origin.kind = is_local(document_url, served_schemes) ? Origin::Kind::Local : Origin::Kind::Remote;
+    origin.kind = is_local(document_url, served_origin) ? Origin::Kind::Local : Origin::Kind::Remote;
     origin.url = std::string(document_url);
     return origin;
-}
-
-Origin origin_of(std::string_view document_url) {
-    const std::string_view served[] = {kAppScheme};
-    return origin_of(document_url, served);
 }
 
 }  // namespace vireo

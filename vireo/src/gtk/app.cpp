@@ -51,7 +51,9 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     g_object_set_data(G_OBJECT(record->view), "vireo-window", record.get());
     emit_window_events(*this, record->window, config.label);
     watch_failures(record->view, config.label, shell().context.config().product_name.value_or(config.title));
-    gtk_container_add(GTK_CONTAINER(record->window), GTK_WIDGET(record->view));
+    record->content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(record->content), GTK_WIDGET(record->view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(record->window), record->content);
     g_signal_connect(record->window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
                          auto* backend = static_cast<Backend*>(self);
                          backend->window_closed(
@@ -59,7 +61,7 @@ Result<void> Backend::open_window(const WindowConfig& config) {
                      }),
                      this);
     if (config.visible) gtk_widget_show_all(record->window);
-    else gtk_widget_show(GTK_WIDGET(record->view));
+    else gtk_widget_show_all(record->content);
     webkit_web_view_load_uri(record->view, window_address(config.url).c_str());
     keep_window(std::move(record));
     return {};

@@ -24,7 +24,8 @@ struct Window final : HostWindow {
     Result<void> toggle_devtools() override;
 
     GtkWidget* window = nullptr;    // owned by GTK's toplevel list until destroyed
-    WebKitWebView* view = nullptr;  // child of window
+    GtkWidget* content = nullptr;   // vertical box in window: bars above and below the view
+    WebKitWebView* view = nullptr;  // child of content, filling what the bars leave
     std::string origin;             // Access-Control-Allow-Origin for packaged files
 };
 

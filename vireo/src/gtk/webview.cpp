@@ -3,6 +3,7 @@
 // the native end of the command bridge.
 #include <cstring>
 
+#include "../core/app_origin.hpp"
 #include "backend.hpp"
 #include "messages.hpp"
 #include "vireo/names.hpp"
@@ -17,38 +18,45 @@ public:
     explicit MessageReply(WebKitUserMessage* message) : message_(retain(message)) {}
 
     void send(bool ok, std::string json) override {
-        if (g_main_context_is_owner(g_main_context_default())) {
-            deliver(ok, json);
-            return;
-        }
-        struct Pending {
-            ObjectPtr<WebKitUserMessage> message;
-            bool ok;
-            std::string json;
-        };
-        auto* pending = new Pending{std::move(message_), ok, std::move(json)};
-        g_main_context_invoke_full(
-            nullptr, G_PRIORITY_DEFAULT,
-            [](gpointer p) -> gboolean {
-                std::unique_ptr<Pending> pending(static_cast<Pending*>(p));
-                MessageReply::reply(pending->message.get(), pending->ok, pending->json);
-                return G_SOURCE_REMOVE;
-            },
-            pending, nullptr);
-    }
-
-private:
-    void deliver(bool ok, const std::string& json) {
-        reply(message_.get(), ok, json);
-        message_.reset();
-    }
-    // One string: "1" (success) or "0" (error), then the value as JSON text.
-    static void reply(WebKitUserMessage* message, bool ok, const std::string& json) {
         char* text = static_cast<char*>(g_malloc(json.size() + 2));
         text[0] = ok ? '1' : '0';
         std::memcpy(text + 1, json.c_str(), json.size() + 1);
-        webkit_user_message_send_reply(message,
-                                       webkit_user_message_new(kReplyMessage, g_variant_new_take_string(text)));
+        deliver(g_variant_new_take_string(text));
+    }
+
+    void send_bytes(std::vector<uint8_t> bytes) override {
+        auto* owned = new std::vector<uint8_t>(std::move(bytes));
+        GVariant* fields[] = {
+            g_variant_new_string("1null"),
+            g_variant_new_from_data(
+                G_VARIANT_TYPE_BYTESTRING, owned->data(), owned->size(), TRUE,
+                [](gpointer p) { delete static_cast<std::vector<uint8_t>*>(p); }, owned),
+        };
+        deliver(g_variant_new_tuple(fields, G_N_ELEMENTS(fields)));
+    }
+
+private:
+    // The answer is one string: "1" (success) or "0" (error), then the value
+    // as JSON text; or for bytes (say) of "1null" and the bytes. Sent on the
+    // main thread, whichever thread answered.
+    void deliver(GVariant* floating) {
+        struct Pending {
+            ObjectPtr<WebKitUserMessage> message;
+            VariantPtr params;
+        };
+        auto pending = std::make_unique<Pending>(Pending{std::move(message_), VariantPtr(g_variant_ref_sink(floating))});
+        if (g_main_context_is_owner(g_main_context_default())) return reply(pending->message.get(), pending->params.get());
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            [](gpointer p) -> gboolean {
+                auto* pending = static_cast<Pending*>(p);
+                MessageReply::reply(pending->message.get(), pending->params.get());
+                return G_SOURCE_REMOVE;
+            },
+            pending.release(), [](gpointer p) { delete static_cast<Pending*>(p); });
+    }
+    static void reply(WebKitUserMessage* message, GVariant* params) {
+        webkit_user_message_send_reply(message, webkit_user_message_new(kReplyMessage, params));
     }
 
     ObjectPtr<WebKitUserMessage> message_;
@@ -83,7 +91,8 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
 
     bool accepted = false;
     backend->guard([&] {
-        CallSite site{window->label, window->label, std::string(call.substr(0, split))};
+        CallSite site{window->label, window->label, std::string(call.substr(0, split)),
+                      app_local_origin(/*windows_form=*/false, false)};
         accepted = backend->shell().bridge.handle(call.substr(split + 1), bytes, site,
                                                   std::make_shared<MessageReply>(message));
     });

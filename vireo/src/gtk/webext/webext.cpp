@@ -46,14 +46,27 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
         return;
     }
     GVariant* params = webkit_user_message_get_parameters(reply);
-    const char* text = params != nullptr && g_variant_is_of_type(params, G_VARIANT_TYPE_STRING)
-                           ? g_variant_get_string(params, nullptr)
-                           : "";
-    if (text[0] == '0' || text[0] == '1') {
-        JSCValue* ret = jsc_value_function_call(call->callback, G_TYPE_BOOLEAN, text[0] == '1', G_TYPE_STRING, text + 1,
-                                                G_TYPE_NONE);
-        if (ret != nullptr) g_object_unref(ret);
+    JSCValue* ret = nullptr;
+    if (params != nullptr && g_variant_is_of_type(params, G_VARIANT_TYPE_STRING)) {
+        const char* text = g_variant_get_string(params, nullptr);
+        if (text[0] == '0' || text[0] == '1')
+            ret = jsc_value_function_call(call->callback, G_TYPE_BOOLEAN, text[0] == '1', G_TYPE_STRING, text + 1,
+                                          G_TYPE_NONE);
+    } else if (params != nullptr && g_variant_is_of_type(params, G_VARIANT_TYPE("(say)"))) {
+        // A bytes answer: the page gets its own copy as an ArrayBuffer.
+        GVariant* raw = g_variant_get_child_value(params, 1);
+        gsize size = 0;
+        const void* data = g_variant_get_fixed_array(raw, &size, 1);
+        JSCContext* context = jsc_value_get_context(call->callback);
+        JSCValue* buffer = jsc_value_new_array_buffer(context, g_memdup2(data, size), size, g_free, nullptr);
+        g_variant_unref(raw);
+        if (buffer != nullptr) {
+            ret = jsc_value_function_call(call->callback, G_TYPE_BOOLEAN, TRUE, G_TYPE_STRING, "null", JSC_TYPE_VALUE,
+                                          buffer, G_TYPE_NONE);
+            g_object_unref(buffer);
+        }
     }
+    if (ret != nullptr) g_object_unref(ret);
     g_object_unref(reply);
 }
 

@@ -59,8 +59,17 @@ std::optional<std::vector<uint8_t>> largest_icon_image(std::span<const uint8_t> 
 Result<DecodedImage> decode_image(std::span<const uint8_t> data) {
     const auto icon = largest_icon_image(data);
     if (icon) data = *icon;
-    std::unique_ptr<GdkPixbufLoader, Unref> loader(gdk_pixbuf_loader_new());
+    // Only the PNG and ICO loaders: no other installed loader (SVG, TIFF,
+    // XPM...) ever sees data a page handed over.
+    constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G'};
+    const bool png = data.size() >= 4 && std::memcmp(data.data(), kPngSignature, 4) == 0;
     GError* error = nullptr;
+    std::unique_ptr<GdkPixbufLoader, Unref> loader(gdk_pixbuf_loader_new_with_type(png ? "png" : "ico", &error));
+    if (!loader) {
+        std::string why = error ? error->message : "no loader";
+        g_clear_error(&error);
+        return fail("cannot decode the image: " + why);
+    }
     const bool written = gdk_pixbuf_loader_write(loader.get(), data.data(), data.size(), &error);
     // Closed in every case, as the loader requires.
     const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &error : nullptr);

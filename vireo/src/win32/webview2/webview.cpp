@@ -490,7 +490,7 @@ void View::message_received(ICoreWebView2WebMessageReceivedEventArgs* args) {
     if (call == nullptr) return;
     std::optional<std::span<const uint8_t>> bytes;
     if (call->bytes) bytes = std::span<const uint8_t>(*call->bytes);
-    CallSite site{label, label, narrow(source.view())};
+    CallSite site{label, label, narrow(source.view()), app_local_origin(/*windows_form=*/true, config.use_https_scheme)};
     backend.shell().bridge.handle(call->json, bytes, site,
                                   std::make_shared<MessageReply>(weak_from_this(), backend, main_thread, call->id));
 }
