@@ -10,7 +10,8 @@ namespace {
 
 std::string call(const std::string& cmd, const std::string& args = "{}") {
     return "return window.__VIREO_INTERNALS__.invoke(" + json(cmd).dump() + ", " + args +
-           ").then(v => ({ok: true, value: v}), e => ({ok: false, value: e}));";
+           ").then(v => ({ok: true, value: v instanceof Uint8Array ? {bytes: Array.from(v)} : v}), "
+           "e => ({ok: false, value: e}));";
 }
 
 json ok(json value) { return {{"ok", true}, {"value", std::move(value)}}; }
@@ -61,12 +62,12 @@ TEST(Permissions, LocalPageInMainPassesGrantedCommandsOnly) {
                   // Images as resources of the window: ids from 1, never reused.
                   {"plugin:image|new", "{rgba: [1, 2, 3, 4], width: 1, height: 1}", ok(1)},
                   {"plugin:image|size", "{rid: 1}", ok({{"width", 1}, {"height", 1}})},
-                  {"plugin:image|rgba", "{rid: 1}", ok({1, 2, 3, 4})},
+                  {"plugin:image|rgba", "{rid: 1}", ok({{"bytes", {1, 2, 3, 4}}})},
                   {"plugin:resources|close", "{rid: 1}", ok(nullptr)},
                   {"plugin:image|size", "{rid: 1}", {{"ok", false}, {"value", "unknown resource id 1"}}},
                   // A 2x1 PNG as a bytes payload, decoded by the platform.
                   {"plugin:image|from_bytes", "new Uint8Array([" + kPngBytes + "])", ok(2)},
-                  {"plugin:image|rgba", "{rid: 2}", ok({255, 0, 0, 255, 0, 0, 255, 128})},
+                  {"plugin:image|rgba", "{rid: 2}", ok({{"bytes", {255, 0, 0, 255, 0, 0, 255, 128}}})},
               });
     // The same local page in a window with another label gets nothing.
     check_all(host, "other",

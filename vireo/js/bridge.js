@@ -5,8 +5,8 @@
 // channel(json, callback[, bytes]) and calls back with whether the call
 // succeeded and the answer as JSON text. Everything it relies on is
 // captured before any page script runs, so a page cannot intercept the key.
-// A command that answers bytes calls back with a third value, an ArrayBuffer,
-// and the promise resolves with a Uint8Array over it.
+// A command that answers bytes calls back with a third value, a Uint8Array
+// (or an ArrayBuffer), and the promise resolves with a Uint8Array.
 // listen/unlisten carry events from native code and other pages (below).
 (function () {
   "use strict";
@@ -43,10 +43,11 @@
       var text = bytes ? undefined : stringify(payload);
       if (text !== undefined) message += ',"payload":' + text;
       message += "}";
-      // A bytes answer comes as a third value (an ArrayBuffer).
-      var settle = function (ok, json, buffer) {
-        if (ok && buffer instanceof ArrayBuffer_) {
-          resolve(new Uint8Array_(buffer));
+      // A bytes answer comes as a third value, a Uint8Array (or an
+      // ArrayBuffer, viewed as one).
+      var settle = function (ok, json, bytes) {
+        if (ok && (bytes instanceof Uint8Array_ || bytes instanceof ArrayBuffer_)) {
+          resolve(bytes instanceof Uint8Array_ ? bytes : new Uint8Array_(bytes));
           return;
         }
         var value = null;

@@ -7,6 +7,7 @@
 //   {"id": 3, "op": "emit", "event": "x", "payload": 1[, "target": "main"]}   (native code emits)
 //   {"id": 4, "op": "native-events"}   (what native listeners saw)
 //   {"id": 5, "op": "keep-open", "on": true}   (the close-requested listener keeps windows open)
+//   {"id": 6, "op": "granted"}   (the names of the commands the permission table grants)
 // Besides morvela's command table it has `plugin:test-slow|wait`, a slow
 // command on the worker pool that local pages may call.
 // Answers and events on stdout, one JSON object a line:
@@ -70,6 +71,11 @@ void handle_request(vireo::App& app, const std::string& line) {
         emit({{"id", id}, {"ok", true}, {"value", nullptr}});
     } else if (op == "native-events") {
         emit({{"id", id}, {"ok", true}, {"value", g_native_events}});
+    } else if (op == "granted") {
+        // The commands the permission table grants to some page.
+        json names = json::array();
+        for (const auto& [command, entries] : morvela::generated::permissions().allowed) names.push_back(command);
+        emit({{"id", id}, {"ok", true}, {"value", names}});
     } else if (op == "keep-open") {
         g_keep_open = request.value("on", false);
         emit({{"id", id}, {"ok", true}, {"value", nullptr}});

@@ -249,7 +249,8 @@ TEST(PermissionGate, CommandsOutsideTheDefaultsAreRefusedEverywhere) {
     }
     // Application commands are not gated, whoever calls.
     EXPECT_TRUE(gate.check("greet", "main", "main", vireo::origin_of("https://app.example.com/", "vireo://localhost")));
-    EXPECT_TRUE(gate.check("plugin:__VIREO_CHANNEL__|fetch", "main", "main", vireo::origin_of("https://a.b/", "vireo://localhost")));
+    EXPECT_TRUE(gate.check("plugin:__VIREO_CHANNEL__|fetch", "main", "main",
+                           vireo::origin_of("https://a.b/", "vireo://localhost")));
 }
 
 }  // namespace

@@ -146,7 +146,8 @@ protected:
     std::vector<testing::Recorded> send(const std::string& json, std::string url = "vireo://localhost/index.html",
                                         bool* accepted = nullptr) {
         auto sink = std::make_shared<RecordingSink>();
-        bool ok = bridge_.handle(json, std::nullopt, CallSite{"main", "main", std::move(url), "vireo://localhost"}, sink);
+        bool ok = bridge_.handle(json, std::nullopt, CallSite{"main", "main", std::move(url), "vireo://localhost"},
+                                 sink);
         if (accepted) *accepted = ok;
         return sink->answers;
     }
@@ -204,6 +205,14 @@ TEST_F(BridgeDispatch, CallsWithTheRightKeyAreAnsweredEvenWhenUnreadable) {
          "Invalid command bridge call: field callback is not an unsigned integer"},
         {R"({"cmd":"hello","callback":1,"error":2,"key":")" + key + R"(","payload":{"x":)",
          "Invalid command bridge call: message is not JSON"},
+        // Arguments nested past the limit, and far past it: refused before
+        // anything walks them (a deep value would overflow the stack).
+        {R"({"cmd":"hello","callback":1,"error":2,"key":")" + key + R"(","payload":)" + std::string(128, '[') +
+             std::string(128, ']') + "}",
+         "Invalid command bridge call: nested too deeply"},
+        {R"({"cmd":"hello","callback":1,"error":2,"key":")" + key + R"(","payload":)" + std::string(200000, '[') +
+             std::string(200000, ']') + "}",
+         "Invalid command bridge call: nested too deeply"},
     };
     for (const Case& c : cases) {
         bool accepted = false;
@@ -218,7 +227,13 @@ TEST_F(BridgeDispatch, CallsWithTheRightKeyAreAnsweredEvenWhenUnreadable) {
                         R"(","payload":{"name":"a\uD800"}})");
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].value, "a\xEF\xBF\xBD");
-    EXPECT_EQ(app_calls_, 1);
+    // One level less than the limit in the arguments (the message object is
+    // the first level) is read as usual.
+    answers = send(R"({"cmd":"echo_name","callback":1,"error":2,"key":")" + key + R"(","payload":{"name":"b","d":)" +
+                   std::string(126, '[') + std::string(126, ']') + "}}");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].value, "b");
+    EXPECT_EQ(app_calls_, 2);
 }
 
 TEST_F(BridgeDispatch, RoutesToTableGroupOrRefusal) {

@@ -43,7 +43,7 @@ TEST_F(ImageGroupTest, MakesReadsAndClosesImagesPerWindow) {
     ASSERT_TRUE(made.ok) << made.value;
     const Json rid = made.value;
     EXPECT_EQ(call(images_, "size", Json{{"rid", rid}}).value, (Json{{"width", 2}, {"height", 1}}));
-    EXPECT_EQ(call(images_, "rgba", Json{{"rid", rid}}).value, (Json{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(call(images_, "rgba", Json{{"rid", rid}}).value, Json::binary({1, 2, 3, 4, 5, 6, 7, 8}));
     // Another window has a table of its own.
     EXPECT_EQ(call(images_, "size", Json{{"rid", rid}}, "other").value, "unknown resource id " + rid.dump());
 
@@ -83,7 +83,8 @@ TEST_F(ImageGroupTest, DecodesPngAndIconData) {
     for (Payload payload : {Payload(kPng), Payload(Json{{"bytes", kPng}})}) {
         auto made = call(images_, "from_bytes", payload);
         ASSERT_TRUE(made.ok) << made.value;
-        EXPECT_EQ(call(images_, "rgba", Json{{"rid", made.value}}).value, (Json{255, 0, 0, 255, 0, 0, 255, 128}));
+        EXPECT_EQ(call(images_, "rgba", Json{{"rid", made.value}}).value,
+                  Json::binary({255, 0, 0, 255, 0, 0, 255, 128}));
     }
     // The application's icon file: the largest of its images.
     auto icon = call(images_, "from_path", Json{{"path", std::string(VIREO_ICON_ICO)}});

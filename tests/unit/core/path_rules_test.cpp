@@ -102,6 +102,14 @@ TEST(PathRules, JoinAndResolve) {
     EXPECT_EQ(resolve(V{"D:\\x", "y"}, "C:\\Users\\u", W), "D:\\x\\y");
     EXPECT_EQ(resolve(V{"\\tmp"}, "C:\\Users\\u", W), "C:\\tmp");
     EXPECT_EQ(resolve(V{"\\\\s\\sh\\a", ".."}, "C:\\", W), "\\\\s\\sh\\");
+    EXPECT_EQ(resolve(V{"", "a", ""}, "/home/u", P), "/home/u/a");
+    // Many parts (a page may send any number): the last absolute one starts
+    // the path, and everything after it is applied in order.
+    V many(60000, "a");
+    many.push_back("/x");
+    many.insert(many.end(), 60000, "..");
+    many.push_back("b");
+    EXPECT_EQ(resolve(many, "/home/u", P), "/b");
 }
 
 }  // namespace

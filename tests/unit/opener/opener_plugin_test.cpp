@@ -281,7 +281,8 @@ protected:
                            {"error", 2},
                            {"key", kKey},
                            {"payload", {{"url", url}}}};
-        EXPECT_TRUE(bridge_.handle(message.dump(), std::nullopt, CallSite{"main", "main", "vireo://localhost/", "vireo://localhost"},
+        EXPECT_TRUE(bridge_.handle(message.dump(), std::nullopt,
+                                   CallSite{"main", "main", "vireo://localhost/", "vireo://localhost"},
                                    std::move(sink)));
         if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {false, "no answer"};
         return answer.get();

@@ -132,14 +132,22 @@ std::string extname(std::string_view path, Style style) {
 }
 
 std::string resolve(std::span<const std::string_view> parts, std::string_view cwd, Style style) {
-    std::string combined;
+    // The last absolute part starts the path; it and the parts after it are
+    // joined once, left to right (linear in the total length).
+    size_t first = 0;
     bool absolute = false;
-    for (size_t i = parts.size(); i-- > 0 && !absolute;) {
-        if (parts[i].empty()) continue;
-        combined = combined.empty() ? std::string(parts[i]) : std::string(parts[i]) + sep(style) + combined;
-        absolute = is_absolute(parts[i], style);
+    for (size_t i = parts.size(); i-- > 0;) {
+        if (!parts[i].empty() && is_absolute(parts[i], style)) {
+            first = i, absolute = true;
+            break;
+        }
     }
-    if (!absolute) combined = combined.empty() ? std::string(cwd) : std::string(cwd) + sep(style) + combined;
+    std::string combined = absolute ? std::string() : std::string(cwd);
+    for (size_t i = first; i < parts.size(); ++i) {
+        if (parts[i].empty()) continue;
+        if (!combined.empty()) combined += sep(style);
+        combined += parts[i];
+    }
     // A Windows path rooted at "\" takes the drive of the working directory.
     if (style == Style::Windows && !combined.empty() && is_sep(combined[0], style) &&
         !(combined.size() > 1 && is_sep(combined[1], style))) {

@@ -44,8 +44,10 @@ private:
             ObjectPtr<WebKitUserMessage> message;
             VariantPtr params;
         };
-        auto pending = std::make_unique<Pending>(Pending{std::move(message_), VariantPtr(g_variant_ref_sink(floating))});
-        if (g_main_context_is_owner(g_main_context_default())) return reply(pending->message.get(), pending->params.get());
+        auto pending = std::make_unique<Pending>(
+            Pending{std::move(message_), VariantPtr(g_variant_ref_sink(floating))});
+        if (g_main_context_is_owner(g_main_context_default()))
+            return reply(pending->message.get(), pending->params.get());
         g_main_context_invoke_full(
             nullptr, G_PRIORITY_DEFAULT,
             [](gpointer p) -> gboolean {

@@ -7,9 +7,11 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "../messages.hpp"
 
@@ -20,14 +22,40 @@ constexpr const char* kChannel = "__vireo_channel";
 // Set once when the engine loads the extension.
 WebKitWebExtension* web_extension = nullptr;
 
-// What a document's channel function knows: its page, by id, and its frame,
-// held weakly, so a call after either is gone finds nothing.
+// Each new document in a frame gets the next number, kept on the frame; a
+// channel works only while its document is the frame's current one.
+constexpr const char* kDocumentKey = "vireo-document";
+
+guint64 next_document() {
+    static guint64 counter = 0;
+    return ++counter;
+}
+
+// What a document's channel function knows: its page, by id; its frame, held
+// weakly, so a call after either is gone finds nothing; and the address of
+// its own document as it was when the document's window object was made.
+// The frame's address moves on as soon as a new document commits, while the
+// old one can still run script (unload handlers, timers): calls are tagged
+// with the document's own address, and dropped once it is replaced.
 struct Channel {
     guint64 page_id;
     GWeakRef frame;
-    Channel(WebKitWebPage* page, WebKitFrame* f) : page_id(webkit_web_page_get_id(page)) { g_weak_ref_init(&frame, f); }
+    guint64 document;
+    std::string uri;
+    Channel(WebKitWebPage* page, WebKitFrame* f, guint64 doc) : page_id(webkit_web_page_get_id(page)), document(doc) {
+        g_weak_ref_init(&frame, f);
+        const char* address = webkit_frame_get_uri(f);
+        uri = address != nullptr ? address : "";
+    }
     ~Channel() { g_weak_ref_clear(&frame); }
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
 };
+
+bool is_current(WebKitFrame* frame, const Channel& channel) {
+    const auto* current = static_cast<const guint64*>(g_object_get_data(G_OBJECT(frame), kDocumentKey));
+    return current != nullptr && *current == channel.document;
+}
 
 struct PendingCall {
     JSCValue* callback;  // owned reference
@@ -53,18 +81,22 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
             ret = jsc_value_function_call(call->callback, G_TYPE_BOOLEAN, text[0] == '1', G_TYPE_STRING, text + 1,
                                           G_TYPE_NONE);
     } else if (params != nullptr && g_variant_is_of_type(params, G_VARIANT_TYPE("(say)"))) {
-        // A bytes answer: the page gets its own copy as an ArrayBuffer.
+        // A bytes answer: the page gets its own copy as a Uint8Array, made
+        // by the engine (its buffers live in the engine's own heap, so no
+        // outside memory is wrapped).
         GVariant* raw = g_variant_get_child_value(params, 1);
         gsize size = 0;
         const void* data = g_variant_get_fixed_array(raw, &size, 1);
         JSCContext* context = jsc_value_get_context(call->callback);
-        JSCValue* buffer = jsc_value_new_array_buffer(context, g_memdup2(data, size), size, g_free, nullptr);
-        g_variant_unref(raw);
-        if (buffer != nullptr) {
+        JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+        if (array != nullptr) {
+            gsize length = 0;
+            if (size > 0) std::memcpy(jsc_value_typed_array_get_data(array, &length), data, size);
             ret = jsc_value_function_call(call->callback, G_TYPE_BOOLEAN, TRUE, G_TYPE_STRING, "null", JSC_TYPE_VALUE,
-                                          buffer, G_TYPE_NONE);
-            g_object_unref(buffer);
+                                          array, G_TYPE_NONE);
+            g_object_unref(array);
         }
+        g_variant_unref(raw);
     }
     if (ret != nullptr) g_object_unref(ret);
     g_object_unref(reply);
@@ -117,8 +149,8 @@ void on_call(GPtrArray* args, Channel* channel) {
     }
     WebKitWebPage* page = webkit_web_extension_get_page(web_extension, channel->page_id);
     auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&channel->frame));
-    if (page != nullptr && frame != nullptr) {
-        GVariant* params = call_parameters(webkit_frame_get_uri(frame), json, bytes);
+    if (page != nullptr && frame != nullptr && is_current(frame, *channel)) {
+        GVariant* params = call_parameters(channel->uri.c_str(), json, bytes);
         auto* pending = new PendingCall{static_cast<JSCValue*>(g_object_ref(callback))};
         webkit_web_page_send_message_to_view(page, webkit_user_message_new(vireo::gtk::kInvokeMessage, params), nullptr,
                                              on_reply, pending);
@@ -130,7 +162,10 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     // Only top-level documents get the channel; frames never see it.
     if (!webkit_frame_is_main_frame(frame)) return;
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-    auto* channel = new Channel(page, frame);
+    const guint64 document = next_document();
+    g_object_set_data_full(G_OBJECT(frame), kDocumentKey, new guint64(document),
+                           [](gpointer p) { delete static_cast<guint64*>(p); });
+    auto* channel = new Channel(page, frame, document);
     JSCValue* function = jsc_value_new_function_variadic(
         context, kChannel, G_CALLBACK(on_call), channel, [](gpointer p) { delete static_cast<Channel*>(p); },
         G_TYPE_NONE);
