@@ -8,11 +8,13 @@
 //
 // Properties: a call is either dropped (no answer ever) or answered exactly
 // once with JSON text; a message that carries the run's key is never dropped;
+// a message nested deeper than the limit is refused as such (never walked);
 // a well-formed `greet` call with a string name answers the greeting.
 #include <memory>
 #include <string>
 
 #include "core/bridge.hpp"
+#include "core/json_depth.hpp"
 #include "core/message.hpp"
 #include "core/shell.hpp"
 #include "fuzz_input.hpp"
@@ -79,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(!value.is_discarded(), "an answer is not JSON");
     if (!sink->ok)
         fuzz::check(value.is_string() && !value.get_ref<const std::string&>().empty(), "an error answer is not a text");
+    if (!vireo::json_depth_within(json))
+        fuzz::check(!sink->ok && value == "Invalid command bridge call: nested too deeply",
+                    "a message nested too deeply was not refused as such");
 
     const auto message = vireo::Json::parse(json, nullptr, false);
     if (vireo::parse_message(json, payload) && message.is_object() && message.value("cmd", "") == "greet" &&

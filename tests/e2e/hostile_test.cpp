@@ -138,6 +138,10 @@ TEST_F(Hostile, HugeAndDeepPayloadsAreAnsweredOrDropped) {
         const big = 'x'.repeat(64 << 20);
         let deep = [];
         for (let i = 0; i < 10000; i++) deep = [deep];
+        // The deepest arguments read: the message object and the arguments
+        // object are two of the 128 levels.
+        let deepest = [];
+        for (let i = 1; i < 126; i++) deepest = [deepest];
         const answered = [];
         window.__test_channel(JSON.stringify({cmd: 'greet', callback: 0, error: 1, key: 'k', payload: {pad: big}}),
                               (ok, v) => answered.push('big'));
@@ -148,6 +152,8 @@ TEST_F(Hostile, HugeAndDeepPayloadsAreAnsweredOrDropped) {
           bigArgument: await settle(invoke('greet', {name: 'big', pad: big})),
           bigBytes: await settle(invoke('greet', new Uint8Array(64 << 20))),
           deepArgument: await settle(invoke('greet', {name: 'deep', pad: deep})),
+          deepestArgument: await settle(invoke('greet', {name: 'deepest', pad: deepest})),
+          pastDeepest: await settle(invoke('greet', {name: 'past', pad: [deepest]})),
           deepName: await settle(invoke('greet', {name: deep})),
           after: await settle(invoke('greet', {name: 'after'})),
         };
@@ -161,9 +167,12 @@ TEST_F(Hostile, HugeAndDeepPayloadsAreAnsweredOrDropped) {
     EXPECT_EQ(got["bigBytes"],
               (json{{"ok", false},
                     {"v", bad + "command greet expected a value for key name but the IPC call used a bytes payload"}}));
-    EXPECT_EQ(got["deepArgument"], (json{{"ok", true}, {"v", greeting("deep")}}));
-    EXPECT_EQ(got["deepName"],
-              (json{{"ok", false}, {"v", bad + "invalid type: sequence, expected a borrowed string"}}));
+    // Page JSON nested past 128 levels is refused before anything walks it.
+    const json too_deep = {{"ok", false}, {"v", "Invalid command bridge call: nested too deeply"}};
+    EXPECT_EQ(got["deepArgument"], too_deep);
+    EXPECT_EQ(got["deepestArgument"], (json{{"ok", true}, {"v", greeting("deepest")}}));
+    EXPECT_EQ(got["pastDeepest"], too_deep);
+    EXPECT_EQ(got["deepName"], too_deep);
     EXPECT_EQ(got["after"], (json{{"ok", true}, {"v", greeting("after")}}));
     EXPECT_EQ(got["answered"], json::array());
     expect_alive("after huge");

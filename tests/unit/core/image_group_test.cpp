@@ -91,6 +91,19 @@ TEST_F(ImageGroupTest, DecodesPngAndIconData) {
     ASSERT_TRUE(icon.ok) << icon.value.dump();
     EXPECT_EQ(call(images_, "size", Json{{"rid", icon.value}}).value, (Json{{"width", 256}, {"height", 256}}));
 
+    // Only PNG and ICO reach a decoder, and only pictures within the pixel
+    // limit: a GIF the platform could decode, and 29 bytes of PNG declaring
+    // 65535 x 65535 (16 GiB of pixels), are refused from their headers.
+    const std::vector<uint8_t> gif = {'G', 'I',  'F',  '8',  '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0, 0,
+                                      0,   0xFF, 0xFF, 0xFF, 0x21, 0xF9, 4, 1, 0, 0,    0,    0, 0x2C, 0, 0,
+                                      0,   0,    1,    0,    1,    0,    0, 2, 2, 0x44, 1,    0, 0x3B};
+    std::vector<uint8_t> huge(kPng.begin(), kPng.begin() + 29);
+    huge[16] = huge[20] = 0, huge[17] = huge[21] = 0, huge[18] = huge[22] = 0xFF, huge[19] = huge[23] = 0xFF;
+    EXPECT_EQ(call(images_, "from_bytes", Payload(gif)).value,
+              "cannot decode the image: only PNG and ICO images are supported");
+    EXPECT_EQ(call(images_, "from_bytes", Payload(huge)).value,
+              "cannot decode the image: it is 65535 x 65535 pixels; at most 16777216 pixels are decoded");
+
     auto garbage = call(images_, "from_bytes", Json{{"bytes", {1, 2, 3}}});
     EXPECT_FALSE(garbage.ok);
     EXPECT_EQ(garbage.value.get<std::string>().rfind("cannot decode the image: ", 0), 0u) << garbage.value;

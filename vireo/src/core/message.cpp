@@ -117,7 +117,9 @@ Result<Message> parse_message(std::string_view json, std::optional<std::span<con
 }
 
 std::optional<std::string> message_key(std::string_view json) {
-    const Json object = read_json(json);
+    // Text nested too deeply is never built into a value; the key is found
+    // the way it is in text that is not JSON.
+    const Json object = json_depth_within(json) ? read_json(json) : Json(Json::value_t::discarded);
     if (!object.is_discarded()) {
         if (!object.is_object()) return std::nullopt;
         const auto key = object.find("key");
