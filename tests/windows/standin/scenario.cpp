@@ -6,6 +6,7 @@
 //   environment <hresult>         result of the next environment creation
 //   message <id> <source> <base64|-> <bridge json, @KEY@ = the program's key>
 //   raw <source> <body>           a web message with exactly this body
+//                                 (both: @NEST:<n>@ = n arrays inside one another)
 //   request <uri>                 a resource request; the answer is logged
 //   new_window <uri>              a new-window request; Handled is logged
 //   window move|minimize|restore  acts on the view's parent window
@@ -77,10 +78,19 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
-std::string replace_key(std::string text) {
+// The program's key for @KEY@, and `[[...]]` for @NEST:<n>@ (messages too
+// large to write out in a scenario).
+std::string expand(std::string text) {
     const std::string mark = "@KEY@";
     for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
         text.replace(at, mark.size(), bridge_key());
+    const std::string nest = "@NEST:";
+    for (size_t at = text.find(nest); at != std::string::npos; at = text.find(nest)) {
+        const size_t end = text.find('@', at + nest.size());
+        if (end == std::string::npos) violation("unterminated " + nest + " in a scenario message");
+        const size_t depth = std::stoul(text.substr(at + nest.size(), end - at - nest.size()));
+        text.replace(at, end + 1 - at, std::string(depth, '[') + std::string(depth, ']'));
+    }
     return text;
 }
 
@@ -126,12 +136,11 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
         if (seen(step.rest)) violation("a call containing '" + step.rest + "' was made and must not be");
     } else if (step.verb == "message") {
         const std::string& bytes = step.words[2];
-        std::string body = "{\"id\":" + json_string(step.words[0]) +
-                           ",\"message\":" + json_string(replace_key(step.rest)) +
+        std::string body = "{\"id\":" + json_string(step.words[0]) + ",\"message\":" + json_string(expand(step.rest)) +
                            ",\"bytes\":" + (bytes == "-" ? std::string("null") : json_string(bytes)) + "}";
         fire_message(step.words[1], body);
     } else if (step.verb == "raw") {
-        fire_message(step.words[0], replace_key(step.rest));
+        fire_message(step.words[0], expand(step.rest));
     } else if (step.verb == "request") {
         fire_request(step.rest);
     } else if (step.verb == "new_window") {

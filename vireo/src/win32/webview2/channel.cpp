@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base64.hpp"
+#include "core/json_depth.hpp"
+
 namespace vireo::wv2 {
 namespace {
 
@@ -25,7 +28,9 @@ constexpr std::string_view kChannelScript = R"JS((function () {
   var Uint8Array_ = Uint8Array;
   var isView = ArrayBuffer.isView;
   var fromCharCode = String.fromCharCode;
+  var charCodeAt = Function.prototype.call.bind(String.prototype.charCodeAt);
   var btoa_ = window.btoa;
+  var atob_ = window.atob;
   var words = crypto.getRandomValues(new Uint32Array(2));
   var prefix = words[0].toString(16) + "." + words[1].toString(16) + ":";
   var next = 0;
@@ -40,6 +45,14 @@ constexpr std::string_view kChannelScript = R"JS((function () {
     return btoa_(text);
   }
 
+  function arrayBuffer(text) {
+    var binary = atob_(text);
+    var buffer = new ArrayBuffer_(binary.length);
+    var bytes = new Uint8Array_(buffer);
+    for (var i = 0; i < binary.length; i++) bytes[i] = charCodeAt(binary, i);
+    return buffer;
+  }
+
   webview.addEventListener("message", function (event) {
     var data = event.data;
     if (data === null || typeof data !== "object" || typeof data.id !== "string" || typeof data.json !== "string")
@@ -47,7 +60,9 @@ constexpr std::string_view kChannelScript = R"JS((function () {
     var callback = pending[data.id];
     if (callback === undefined) return;
     delete pending[data.id];
-    callback(data.ok === true, data.json);
+    // A bytes answer: the value is an ArrayBuffer, passed as a third value.
+    if (data.ok === true && typeof data.bytes === "string") callback(true, "null", arrayBuffer(data.bytes));
+    else callback(data.ok === true, data.json);
   });
 
   function channel(json, callback, bytes) {
@@ -64,6 +79,8 @@ constexpr std::string_view kChannelScript = R"JS((function () {
 })();
 )JS";
 
+// The evaluation's value travels as JSON text in a string field, so the host
+// reads it without building a tree of the page's value.
 constexpr std::string_view kEvaluationHead = R"JS((function () {
   var webview = window.chrome && window.chrome.webview;
   if (!webview) return;
@@ -73,16 +90,18 @@ constexpr std::string_view kEvaluationMiddle = R"JS(";
     var message = Object.create(null);
     message.eval = nonce;
     message.ok = ok;
-    message.value = value === undefined ? null : value;
-    var text;
-    try {
-      text = JSON.stringify(message);
-    } catch (e) {
-      message.ok = false;
-      message.value = String(e);
-      text = JSON.stringify(message);
+    if (ok) {
+      try {
+        var json = JSON.stringify(value);
+        message.json = typeof json === "string" ? json : "null";
+      } catch (e) {
+        message.ok = false;
+        message.error = e instanceof Error ? e.message : String(e);
+      }
+    } else {
+      message.error = String(value);
     }
-    webview.postMessage(text);
+    webview.postMessage(JSON.stringify(message));
   }
   (async function () {
 )JS";
@@ -92,7 +111,14 @@ constexpr std::string_view kEvaluationTail = R"JS(
 })();
 )JS";
 
+// Only for the host's own replies, whose depth the host controls.
 std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// The string member `key` of `doc`, or nothing.
+const std::string* string_member(const Json& doc, const char* key) {
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
 
 int sextet(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -123,15 +149,22 @@ std::string evaluation_script(std::string_view body, std::string_view nonce) {
     return out;
 }
 
-std::variant<std::monostate, BridgeMessage, EvaluationReply> parse_page_message(std::string_view text) {
+std::variant<std::monostate, BridgeMessage, EvaluationReply> parse_page_message(
+    std::string_view text, const std::function<bool(std::string_view nonce)>& pending) {
+    // Any top-level page can post here: nothing deeper than the limit is
+    // parsed at all.
+    if (!json_depth_within(text)) return {};
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return {};
 
-    if (auto nonce = doc.find("eval"); nonce != doc.end()) {
+    if (doc.contains("eval")) {
+        const std::string* nonce = string_member(doc, "eval");
+        if (nonce == nullptr || !pending || !pending(*nonce)) return {};
         auto ok = doc.find("ok");
-        if (!nonce->is_string() || ok == doc.end() || !ok->is_boolean()) return {};
-        auto value = doc.find("value");
-        return EvaluationReply{nonce->get<std::string>(), ok->get<bool>(), value != doc.end() ? dump(*value) : "null"};
+        if (ok == doc.end() || !ok->is_boolean()) return {};
+        const std::string* value = string_member(doc, ok->get<bool>() ? "json" : "error");
+        if (value == nullptr) return {};
+        return EvaluationReply{*nonce, ok->get<bool>(), *value};
     }
 
     auto id = doc.find("id");
@@ -149,6 +182,11 @@ std::variant<std::monostate, BridgeMessage, EvaluationReply> parse_page_message(
 
 std::string bridge_reply(std::string_view id, bool ok, std::string_view value_json) {
     Json reply = {{"id", std::string(id)}, {"ok", ok}, {"json", std::string(value_json)}};
+    return dump(reply);
+}
+
+std::string bridge_bytes_reply(std::string_view id, std::span<const uint8_t> bytes) {
+    Json reply = {{"id", std::string(id)}, {"ok", true}, {"json", "null"}, {"bytes", base64_encode(bytes)}};
     return dump(reply);
 }
 

@@ -12,12 +12,20 @@
 //     JSON-able values) or null;
 //   host -> page: PostWebMessageAsJson {"id", "ok", "json"}, `json` the
 //     answer as JSON text; the script calls the matching callback once with
-//     (ok, json), as the bridge script expects of every channel.
-// App::evaluate results come back the same way as {"eval", "ok", "value"}.
+//     (ok, json), as the bridge script expects of every channel. A bytes
+//     answer adds "bytes" (base64, `json` is "null"), which the script
+//     decodes and passes as a third value, an ArrayBuffer.
+// App::evaluate results come back as {"eval", "ok", "json"} (the value as
+// JSON text made by the page's own JSON.stringify) or {"eval", "ok": false,
+// "error"}. The host never parses a page value into a tree it would walk
+// recursively, and refuses any page message nested deeper than
+// kMaxJsonDepth before parsing it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -45,16 +53,23 @@ struct BridgeMessage {
 struct EvaluationReply {
     std::string nonce;
     bool ok = false;
-    std::string json;  // the value as JSON text
+    std::string json;  // the value as JSON text when ok, else the error's text
 };
 
 // Reads one page message; nothing for text that is neither (another
-// script's message, or a malformed one).
-std::variant<std::monostate, BridgeMessage, EvaluationReply> parse_page_message(std::string_view text);
+// script's message, or a malformed one), for text nested deeper than
+// kMaxJsonDepth, and for an evaluation reply whose nonce `pending` does not
+// know (checked before anything else of the reply is read).
+std::variant<std::monostate, BridgeMessage, EvaluationReply> parse_page_message(
+    std::string_view text, const std::function<bool(std::string_view nonce)>& pending);
 
 // The reply to bridge call `id`: {"id", "ok", "json"}, `value_json` carried
 // as text for the bridge script to parse.
 std::string bridge_reply(std::string_view id, bool ok, std::string_view value_json);
+
+// The success reply to bridge call `id` whose value is `bytes`:
+// {"id", "ok": true, "json": "null", "bytes": base64}.
+std::string bridge_bytes_reply(std::string_view id, std::span<const uint8_t> bytes);
 
 // Standard base64 with padding; nothing for any other text.
 std::optional<std::vector<uint8_t>> base64_decode(std::string_view text);

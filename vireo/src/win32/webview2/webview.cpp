@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "../../core/app_origin.hpp"
 #include "../../core/recovery.hpp"
@@ -120,7 +123,7 @@ struct View : std::enable_shared_from_this<View> {
     bool own_page_pending = false;  // the next completed navigation is the shell's own page
     UINT_PTR retry_timer = 0;
     size_t scripts_pending = 0;
-    std::map<std::string, EvalDone> evaluations;  // by nonce
+    std::map<std::string, EvalDone, std::less<>> evaluations;  // by nonce
     bool closed = false;
 
     // Runs `fn` inside the backend's guard if the view is still open.
@@ -155,16 +158,18 @@ public:
     MessageReply(std::weak_ptr<View> view, Backend& backend, DWORD main_thread, std::string id)
         : view_(std::move(view)), backend_(backend), main_thread_(main_thread), id_(std::move(id)) {}
 
-    void send(bool ok, std::string json) override {
-        std::string reply = bridge_reply(id_, ok, json);
-        auto deliver = [view = view_, reply = std::move(reply)] {
-            if (auto v = view.lock(); v && !v->closed) v->post_reply(reply);
-        };
-        if (GetCurrentThreadId() == main_thread_) deliver();
-        else backend_.post(std::move(deliver));
-    }
+    void send(bool ok, std::string json) override { deliver(bridge_reply(id_, ok, json)); }
+    void send_bytes(std::vector<uint8_t> bytes) override { deliver(bridge_bytes_reply(id_, bytes)); }
 
 private:
+    void deliver(std::string reply) {
+        auto post_reply = [view = view_, reply = std::move(reply)] {
+            if (auto v = view.lock(); v && !v->closed) v->post_reply(reply);
+        };
+        if (GetCurrentThreadId() == main_thread_) post_reply();
+        else backend_.post(std::move(post_reply));
+    }
+
     std::weak_ptr<View> view_;
     Backend& backend_;
     DWORD main_thread_;
@@ -476,7 +481,9 @@ void View::message_received(ICoreWebView2WebMessageReceivedEventArgs* args) {
     CoTaskString body;
     if (FAILED(args->TryGetWebMessageAsString(body.put()))) return;  // not one of ours
 
-    auto parsed = parse_page_message(narrow(body.view()));
+    // An evaluation reply is read only when its nonce is one still awaited.
+    auto parsed = parse_page_message(narrow(body.view()),
+                                     [this](std::string_view nonce) { return evaluations.contains(nonce); });
     if (auto* reply = std::get_if<EvaluationReply>(&parsed)) {
         auto it = evaluations.find(reply->nonce);
         if (it == evaluations.end()) return;
@@ -490,7 +497,8 @@ void View::message_received(ICoreWebView2WebMessageReceivedEventArgs* args) {
     if (call == nullptr) return;
     std::optional<std::span<const uint8_t>> bytes;
     if (call->bytes) bytes = std::span<const uint8_t>(*call->bytes);
-    CallSite site{label, label, narrow(source.view()), app_local_origin(/*windows_form=*/true, config.use_https_scheme)};
+    CallSite site{label, label, narrow(source.view()),
+                  app_local_origin(/*windows_form=*/true, config.use_https_scheme)};
     backend.shell().bridge.handle(call->json, bytes, site,
                                   std::make_shared<MessageReply>(weak_from_this(), backend, main_thread, call->id));
 }
