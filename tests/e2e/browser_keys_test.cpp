@@ -1,0 +1,156 @@
+// What the window gives a page that a browser would, driven with real keys
+// in one window: find in page (Ctrl+F, Enter, Shift+Enter, Escape), the
+// reload keys, the print dialog from Ctrl+P and window.print(), and spell
+// checking in the person's languages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "host.hpp"
+#include "http_server.hpp"
+#include "input.hpp"
+
+namespace e2e {
+namespace {
+
+// Five "apple"s in four spellings; every load counts itself in sessionStorage.
+const std::string kPage = R"(<!doctype html><title>keys</title>
+<input id="field">
+<p>apple</p><p>An Apple a day</p><p>APPLE pie</p><p>pineapple</p><p>crab apple</p>
+<textarea id="notes" spellcheck="true">Teh qiuck brown fox</textarea>
+<script>
+sessionStorage.loads = String(Number(sessionStorage.loads || 0) + 1);
+window.typed = '';
+addEventListener('keydown', e => { if (e.key.length === 1) window.typed += e.key; }, true);
+</script>)";
+
+class BrowserKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_.page("/", kPage);
+        host_ = std::make_unique<Host>(json::array({{{"label", "main"},
+                                                     {"url", server_.url("/")},
+                                                     {"title", "vireo-e2e-keys"},
+                                                     {"width", 900},
+                                                     {"height", 600}}}),
+                                       home_.str(), {{"LANGUAGE", "de_DE:en_US"}});
+        ASSERT_TRUE(host_->wait_loaded(server_.url("/")))
+            << "the page did not load; stderr: " << host_->process().stderr_text();
+        auto window = find_window("vireo-e2e-keys");
+        ASSERT_TRUE(window) << "no window titled vireo-e2e-keys";
+        xid_ = *window;
+        ASSERT_TRUE(activate(xid_));
+        ASSERT_TRUE(click_element(*host_, xid_, "document.getElementById('field')"));
+        ASSERT_TRUE(host_->wait_for("document.activeElement.id === 'field'", 5s)) << "the field did not take focus";
+    }
+
+    json find_bar() {
+        EvalResult r = host_->request({{"op", "find-bar"}});
+        return r.ok ? r.value : json{{"error", r.error}};
+    }
+
+    // Waits until the find bar shows `status` (and is visible), failing with what it shows.
+    void expect_find_status(const std::string& status, const std::string& after) {
+        json want{{"visible", true}, {"status", status}};
+        EXPECT_TRUE(wait_until([&] { return find_bar() == want; }, 5s))
+            << "after " << after << ": expected the find bar to show \"" << status << "\", saw " << find_bar().dump();
+    }
+
+    size_t windows() { return visible_windows(host_->process().pid()); }
+
+    HttpServer server_;
+    TempDir home_;
+    std::unique_ptr<Host> host_;
+    std::string xid_;
+};
+
+TEST_F(BrowserKeys, FindInPageCountsStepsAndGivesTheFocusBack) {
+    ASSERT_TRUE(press({"ctrl+f"}));
+    ASSERT_TRUE(wait_until([&] { return find_bar().value("visible", false); }, 5s))
+        << "Ctrl+F showed no find bar: " << find_bar().dump();
+
+    struct Step {
+        std::vector<std::string> keys;  // typed when `text` is empty
+        std::string text;
+        std::string status;
+    };
+    // Case-insensitive, wrapping both ways, "No matches" for a text not in the page.
+    const Step steps[] = {
+        {{}, "apple", "1 of 5"},
+        {{"Return"}, "", "2 of 5"},
+        {{"shift+Return"}, "", "1 of 5"},
+        {{"shift+Return"}, "", "5 of 5"},
+        {{"Return"}, "", "1 of 5"},
+        {{}, "zz", "No matches"},
+        {{"BackSpace", "BackSpace"}, "", "1 of 5"},
+        {{"Return"}, "", "2 of 5"},
+    };
+    std::string done;
+    for (const Step& s : steps) {
+        const std::string what = s.text.empty() ? "keys " + json(s.keys).dump() : "typing \"" + s.text + "\"";
+        ASSERT_TRUE(s.text.empty() ? press(s.keys) : type_text(s.text)) << what;
+        done += (done.empty() ? "" : ", ") + what;
+        expect_find_status(s.status, done);
+    }
+    EXPECT_TRUE(screenshot((artefact_dir() / "find-bar.png").string()));
+
+    ASSERT_TRUE(press({"Escape"}));
+    EXPECT_TRUE(wait_until([&] { return !find_bar().value("visible", true); }, 5s))
+        << "Escape did not hide the find bar: " << find_bar().dump();
+    // The page has the keyboard again: typed keys reach it, not the bar.
+    ASSERT_TRUE(host_->eval("window.typed = ''; return true;") == true);
+    ASSERT_TRUE(type_text("xy"));
+    EXPECT_TRUE(host_->wait_for("window.typed === 'xy'", 5s))
+        << "after Escape the page saw the keys \"" << host_->eval("return window.typed;").get<std::string>() << "\"";
+}
+
+TEST_F(BrowserKeys, ReloadKeysReloadThePage) {
+    for (const std::string key : {"F5", "ctrl+r", "ctrl+shift+r", "ctrl+F5"}) {
+        const int loads = std::stoi(host_->eval("return sessionStorage.loads;").get<std::string>());
+        ASSERT_TRUE(host_->eval("window.__before = true; return true;") == true);
+        ASSERT_TRUE(press({key})) << key;
+        const std::string reloaded =
+            "!window.__before && document.readyState === 'complete' && sessionStorage.loads == " +
+            std::to_string(loads + 1);
+        EXPECT_TRUE(host_->wait_for(reloaded, 10s))
+            << key << ": expected load " << loads + 1 << ", the page shows load "
+            << host_->eval("return sessionStorage.loads;")
+            << ", marker kept: " << host_->eval("return !!window.__before;");
+    }
+}
+
+TEST_F(BrowserKeys, CtrlPAndWindowPrintOpenThePrintDialog) {
+    struct Case {
+        std::string how;
+        std::function<bool()> ask;
+    };
+    const Case cases[] = {
+        {"Ctrl+P", [] { return press({"ctrl+p"}); }},
+        // print() blocks the script until the dialog closes: called from a task.
+        {"window.print()", [&] { return host_->eval("setTimeout(() => print(), 0); return true;") == true; }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.ask()) << c.how;
+        EXPECT_TRUE(wait_until([&] { return windows() == 2; }, 20s))
+            << c.how << ": expected the print dialog beside the window, saw " << windows() << " visible window(s)";
+        ASSERT_TRUE(press({"Escape"})) << c.how;
+        EXPECT_TRUE(wait_until([&] { return windows() == 1; }, 10s))
+            << c.how << ": Escape left " << windows() << " visible window(s)";
+    }
+    EXPECT_EQ(host_->eval("return document.title;"), "keys") << "the page stopped answering after printing";
+}
+
+TEST_F(BrowserKeys, SpellCheckingIsOnInThePersonsLanguage) {
+    EvalResult r = host_->request({{"op", "spelling"}});
+    ASSERT_TRUE(r.ok) << r.error;
+    // The window runs with LANGUAGE=de_DE:en_US, and only US English has a
+    // dictionary here: German is left out, English is checked.
+    const json languages = r.value.value("languages", json::array());
+    EXPECT_EQ(r.value.value("enabled", false), true) << r.value.dump();
+    EXPECT_NE(std::find(languages.begin(), languages.end(), "en_US"), languages.end()) << r.value.dump();
+    EXPECT_EQ(std::find(languages.begin(), languages.end(), "de_DE"), languages.end()) << r.value.dump();
+}
+
+}  // namespace
+}  // namespace e2e
