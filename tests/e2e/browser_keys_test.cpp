@@ -23,6 +23,7 @@ const std::string kPage = R"(<!doctype html><title>keys</title>
 sessionStorage.loads = String(Number(sessionStorage.loads || 0) + 1);
 window.typed = '';
 addEventListener('keydown', e => { if (e.key.length === 1) window.typed += e.key; }, true);
+document.getElementById('notes').addEventListener('keydown', e => { if (e.key === 'p') { e.preventDefault(); print(); } });
 </script>)";
 
 class BrowserKeys : public ::testing::Test {
@@ -34,7 +35,7 @@ protected:
                                                      {"title", "vireo-e2e-keys"},
                                                      {"width", 900},
                                                      {"height", 600}}}),
-                                       home_.str(), {{"LANGUAGE", "de_DE:en_US"}});
+                                       home_.str(), std::map<std::string, std::string>{{"LANGUAGE", "zz_ZZ:en_US"}});
         ASSERT_TRUE(host_->wait_loaded(server_.url("/")))
             << "the page did not load; stderr: " << host_->process().stderr_text();
         auto window = find_window("vireo-e2e-keys");
@@ -127,9 +128,12 @@ TEST_F(BrowserKeys, CtrlPAndWindowPrintOpenThePrintDialog) {
     };
     const Case cases[] = {
         {"Ctrl+P", [] { return press({"ctrl+p"}); }},
-        // print() blocks the script until the dialog closes: called from a task.
-        {"window.print()", [&] { return host_->eval("setTimeout(() => print(), 0); return true;") == true; }},
+        // print() holds the page until the dialog closes, so the page calls it
+        // on a key of its own rather than from a script the test waits on.
+        {"window.print()", [] { return press({"p"}); }},
     };
+    ASSERT_TRUE(click_element(*host_, xid_, "document.getElementById('notes')"));
+    ASSERT_TRUE(host_->wait_for("document.activeElement.id === 'notes'", 5s)) << "the text area did not take focus";
     for (const Case& c : cases) {
         ASSERT_TRUE(c.ask()) << c.how;
         EXPECT_TRUE(wait_until([&] { return windows() == 2; }, 20s))
@@ -144,12 +148,12 @@ TEST_F(BrowserKeys, CtrlPAndWindowPrintOpenThePrintDialog) {
 TEST_F(BrowserKeys, SpellCheckingIsOnInThePersonsLanguage) {
     EvalResult r = host_->request({{"op", "spelling"}});
     ASSERT_TRUE(r.ok) << r.error;
-    // The window runs with LANGUAGE=de_DE:en_US, and only US English has a
-    // dictionary here: German is left out, English is checked.
+    // The window runs with LANGUAGE=zz_ZZ:en_US, and only US English has a
+    // dictionary here: zz_ZZ is left out, English is checked.
     const json languages = r.value.value("languages", json::array());
     EXPECT_EQ(r.value.value("enabled", false), true) << r.value.dump();
     EXPECT_NE(std::find(languages.begin(), languages.end(), "en_US"), languages.end()) << r.value.dump();
-    EXPECT_EQ(std::find(languages.begin(), languages.end(), "de_DE"), languages.end()) << r.value.dump();
+    EXPECT_EQ(std::find(languages.begin(), languages.end(), "zz_ZZ"), languages.end()) << r.value.dump();
 }
 
 }  // namespace
