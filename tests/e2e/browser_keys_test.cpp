@@ -15,16 +15,16 @@ namespace e2e {
 namespace {
 
 // Five "apple"s in four spellings; every load counts itself in sessionStorage.
-const std::string kPage = R"(<!doctype html><title>keys</title>
+const std::string kPage = R"html(<!doctype html><title>keys</title>
 <input id="field">
 <p>apple</p><p>An Apple a day</p><p>APPLE pie</p><p>pineapple</p><p>crab apple</p>
 <textarea id="notes" spellcheck="true">Teh qiuck brown fox</textarea>
+<button id="print" onclick="print()">Print</button>
 <script>
 sessionStorage.loads = String(Number(sessionStorage.loads || 0) + 1);
 window.typed = '';
 addEventListener('keydown', e => { if (e.key.length === 1) window.typed += e.key; }, true);
-document.getElementById('notes').addEventListener('keydown', e => { if (e.key === 'p') { e.preventDefault(); print(); } });
-</script>)";
+</script>)html";
 
 class BrowserKeys : public ::testing::Test {
 protected:
@@ -42,9 +42,18 @@ protected:
         ASSERT_TRUE(window) << "no window titled vireo-e2e-keys";
         xid_ = *window;
         ASSERT_TRUE(activate(xid_));
-        ASSERT_TRUE(click_element(*host_, xid_, "document.getElementById('field')"));
-        ASSERT_TRUE(host_->wait_for("document.activeElement.id === 'field'", 5s)) << "the field did not take focus";
     }
+
+    // Puts the keyboard focus into the element with `id` by a real click.
+    void focus(const std::string& id) {
+        ASSERT_TRUE(click_element(*host_, xid_, "document.getElementById('" + id + "')"));
+        ASSERT_TRUE(host_->wait_for("document.activeElement.id === '" + id + "'", 5s)) << id << " did not take focus";
+    }
+
+    void find_in_page();
+    void reload_keys();
+    void print_dialog();
+    void spell_checking();
 
     json find_bar() {
         EvalResult r = host_->request({{"op", "find-bar"}});
@@ -66,7 +75,10 @@ protected:
     std::string xid_;
 };
 
-TEST_F(BrowserKeys, FindInPageCountsStepsAndGivesTheFocusBack) {
+// Counts case-insensitively, steps both ways with wrap-around, and gives
+// the keyboard back to the page on Escape.
+void BrowserKeys::find_in_page() {
+    ASSERT_NO_FATAL_FAILURE(focus("field"));
     ASSERT_TRUE(press({"ctrl+f"}));
     ASSERT_TRUE(wait_until([&] { return find_bar().value("visible", false); }, 5s))
         << "Ctrl+F showed no find bar: " << find_bar().dump();
@@ -100,13 +112,14 @@ TEST_F(BrowserKeys, FindInPageCountsStepsAndGivesTheFocusBack) {
     EXPECT_TRUE(wait_until([&] { return !find_bar().value("visible", true); }, 5s))
         << "Escape did not hide the find bar: " << find_bar().dump();
     // The page has the keyboard again: typed keys reach it, not the bar.
+    EXPECT_TRUE(host_->wait_for("document.hasFocus()", 5s)) << "the page did not get the focus back";
     ASSERT_TRUE(host_->eval("window.typed = ''; return true;") == true);
     ASSERT_TRUE(type_text("xy"));
     EXPECT_TRUE(host_->wait_for("window.typed === 'xy'", 5s))
         << "after Escape the page saw the keys \"" << host_->eval("return window.typed;").get<std::string>() << "\"";
 }
 
-TEST_F(BrowserKeys, ReloadKeysReloadThePage) {
+void BrowserKeys::reload_keys() {
     for (const std::string key : {"F5", "ctrl+r", "ctrl+shift+r", "ctrl+F5"}) {
         const int loads = std::stoi(host_->eval("return sessionStorage.loads;").get<std::string>());
         ASSERT_TRUE(host_->eval("window.__before = true; return true;") == true);
@@ -121,19 +134,18 @@ TEST_F(BrowserKeys, ReloadKeysReloadThePage) {
     }
 }
 
-TEST_F(BrowserKeys, CtrlPAndWindowPrintOpenThePrintDialog) {
+void BrowserKeys::print_dialog() {
     struct Case {
         std::string how;
         std::function<bool()> ask;
     };
     const Case cases[] = {
-        {"Ctrl+P", [] { return press({"ctrl+p"}); }},
-        // print() holds the page until the dialog closes, so the page calls it
-        // on a key of its own rather than from a script the test waits on.
-        {"window.print()", [] { return press({"p"}); }},
+        {"Ctrl+P", [&] { return activate(xid_) && press({"ctrl+p"}); }},
+        // A click, not a key: the pointer needs no keyboard focus, which the
+        // window manager hands back after the last dialog on its own schedule.
+        {"window.print()", [&] { return click_element(*host_, xid_, "document.getElementById('print')"); }},
     };
-    ASSERT_TRUE(click_element(*host_, xid_, "document.getElementById('notes')"));
-    ASSERT_TRUE(host_->wait_for("document.activeElement.id === 'notes'", 5s)) << "the text area did not take focus";
+    ASSERT_NO_FATAL_FAILURE(focus("notes"));
     for (const Case& c : cases) {
         ASSERT_TRUE(c.ask()) << c.how;
         EXPECT_TRUE(wait_until([&] { return windows() == 2; }, 20s))
@@ -145,7 +157,7 @@ TEST_F(BrowserKeys, CtrlPAndWindowPrintOpenThePrintDialog) {
     EXPECT_EQ(host_->eval("return document.title;"), "keys") << "the page stopped answering after printing";
 }
 
-TEST_F(BrowserKeys, SpellCheckingIsOnInThePersonsLanguage) {
+void BrowserKeys::spell_checking() {
     EvalResult r = host_->request({{"op", "spelling"}});
     ASSERT_TRUE(r.ok) << r.error;
     // The window runs with LANGUAGE=zz_ZZ:en_US, and only US English has a
@@ -154,6 +166,15 @@ TEST_F(BrowserKeys, SpellCheckingIsOnInThePersonsLanguage) {
     EXPECT_EQ(r.value.value("enabled", false), true) << r.value.dump();
     EXPECT_NE(std::find(languages.begin(), languages.end(), "en_US"), languages.end()) << r.value.dump();
     EXPECT_EQ(std::find(languages.begin(), languages.end(), "zz_ZZ"), languages.end()) << r.value.dump();
+}
+
+// One window for all of them (each start of the engine costs seconds); a
+// failing part does not stop the others. Reloading goes last: it resets the page.
+TEST_F(BrowserKeys, FindPrintReloadAndSpellCheckingInOneWindow) {
+    EXPECT_NO_FATAL_FAILURE(spell_checking()) << "spell checking";
+    EXPECT_NO_FATAL_FAILURE(print_dialog()) << "print";
+    EXPECT_NO_FATAL_FAILURE(find_in_page()) << "find in page";
+    EXPECT_NO_FATAL_FAILURE(reload_keys()) << "reload keys";
 }
 
 }  // namespace
