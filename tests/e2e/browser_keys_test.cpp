@@ -30,12 +30,18 @@ class BrowserKeys : public ::testing::Test {
 protected:
     void SetUp() override {
         server_.page("/", kPage);
-        host_ = std::make_unique<Host>(json::array({{{"label", "main"},
-                                                     {"url", server_.url("/")},
-                                                     {"title", "vireo-e2e-keys"},
-                                                     {"width", 900},
-                                                     {"height", 600}}}),
-                                       home_.str(), std::map<std::string, std::string>{{"LANGUAGE", "zz_ZZ:en_US"}});
+        // Without compositing the view draws into its X window, so the
+        // screenshot shows the page; under Xvfb a composited view stays blank
+        // in it. Spell checking runs for a language without a dictionary
+        // (zz_ZZ) and one with (en_US).
+        host_ = std::make_unique<Host>(
+            json::array({{{"label", "main"},
+                          {"url", server_.url("/")},
+                          {"title", "vireo-e2e-keys"},
+                          {"width", 900},
+                          {"height", 600}}}),
+            home_.str(),
+            std::map<std::string, std::string>{{"LANGUAGE", "zz_ZZ:en_US"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
         ASSERT_TRUE(host_->wait_loaded(server_.url("/")))
             << "the page did not load; stderr: " << host_->process().stderr_text();
         auto window = find_window("vireo-e2e-keys");

@@ -29,7 +29,8 @@ TEST(UnsavedWork, ClosingAsksBeforeLeavingTypedWork) {
     TempDir home;
     json windows = window_of("vireo-e2e-draft");
     windows[0]["url"] = server.url("/");
-    Host host(windows, home.str());
+    // Drawn without compositing, so the screenshot shows the page (see browser_keys_test.cpp).
+    Host host(windows, home.str(), {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}});
     ASSERT_TRUE(host.wait_loaded(server.url("/"))) << "stderr: " << host.process().stderr_text();
     auto xid = find_window("vireo-e2e-draft");
     ASSERT_TRUE(xid);
@@ -48,6 +49,7 @@ TEST(UnsavedWork, ClosingAsksBeforeLeavingTypedWork) {
     // Stay: the window, the process and the typed text remain.
     ASSERT_TRUE(run_capture({"wmctrl", "-i", "-c", *xid}));
     question_shown("first close");
+    EXPECT_TRUE(screenshot((artefact_dir() / "leave-page.png").string()));
     EXPECT_FALSE(host.process().wait(0ms).has_value()) << "the program ended before the person answered";
     ASSERT_TRUE(press({"Escape"}));
     EXPECT_TRUE(wait_until([&] { return visible_windows(pid) == 1; }, 10s))
