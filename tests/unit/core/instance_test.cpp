@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <deque>
+#include <vector>
 
 #include "core/instance.hpp"
 
@@ -26,7 +27,7 @@ class ScriptedChannel final : public InstanceChannel {
 public:
     ScriptedChannel(std::deque<bool> claims, std::deque<bool> presents)
         : claims_(std::move(claims)), presents_(std::move(presents)) {}
-    bool claim(std::string_view name, std::function<void()> on_request) override {
+    bool claim(std::string_view name, std::function<bool()> on_request) override {
         calls += "claim(" + std::string(name) + ") ";
         request = std::move(on_request);
         return next(claims_);
@@ -36,7 +37,7 @@ public:
         return next(presents_);
     }
     std::string calls;
-    std::function<void()> request;
+    std::function<bool()> request;
 
 private:
     static bool next(std::deque<bool>& answers) {
@@ -54,25 +55,38 @@ TEST(SettleInstance, TheFirstRunsALaterOneHandsOver) {
         std::deque<bool> claims, presents;
         InstanceRole role;
         std::string calls;
+        std::vector<int> waits;  // milliseconds, between attempts
     };
     const Case cases[] = {
-        {"first start", {true}, {}, InstanceRole::First, "claim(n) "},
-        {"second start", {false}, {true}, InstanceRole::HandedOver, "claim(n) present(n) "},
-        {"holder ended in between", {false, true}, {false}, InstanceRole::First, "claim(n) present(n) claim(n) "},
+        {"first start", {true}, {}, InstanceRole::First, "claim(n) ", {}},
+        {"second start", {false}, {true}, InstanceRole::HandedOver, "claim(n) present(n) ", {}},
+        {"holder ended in between", {false, true}, {false}, InstanceRole::First, "claim(n) present(n) claim(n) ", {50}},
+        {"holder closing, then gone",
+         {false, false, true},
+         {false, false},
+         InstanceRole::First,
+         "claim(n) present(n) claim(n) present(n) claim(n) ",
+         {50, 100}},
         {"holder never answers",
-         {false, false, false},
-         {false, false, false},
+         {false, false, false, false, false},
+         {false, false, false, false, false},
          InstanceRole::Unreachable,
-         "claim(n) present(n) claim(n) present(n) claim(n) present(n) "},
+         "claim(n) present(n) claim(n) present(n) claim(n) present(n) claim(n) present(n) claim(n) present(n) ",
+         {50, 100, 200, 400}},
     };
     for (const Case& c : cases) {
         ScriptedChannel channel(c.claims, c.presents);
         int presented = 0;
-        EXPECT_EQ(settle_instance(channel, "n", [&] { ++presented; }), c.role) << c.what;
+        std::vector<int> waits;
+        const InstanceRole role = settle_instance(
+            channel, "n", [&] { return ++presented > 0; },
+            [&](std::chrono::milliseconds pause) { waits.push_back(static_cast<int>(pause.count())); });
+        EXPECT_EQ(role, c.role) << c.what;
         EXPECT_EQ(channel.calls, c.calls) << c.what;
+        EXPECT_EQ(waits, c.waits) << c.what;
         // The holder's requests reach the callback given with the claim.
         ASSERT_TRUE(channel.request) << c.what;
-        channel.request();
+        EXPECT_TRUE(channel.request());
         EXPECT_EQ(presented, 1) << c.what;
     }
 }

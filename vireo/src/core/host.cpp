@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "json_depth.hpp"
 #include "os.hpp"
@@ -70,11 +71,18 @@ InstanceRole Host::claim_instance() {
     auto first = std::find_if(windows.begin(), windows.end(), [](const WindowConfig& c) { return c.create; });
     if (first == windows.end()) return InstanceRole::First;
     const std::string name = instance_name(shell_.context.config().identifier, profile_folder(*first));
-    return settle_instance(*instance_, name, [this] {
+    // A request before the windows are open needs nothing: they show anyway.
+    // After the last one closed this process is ending, so the request is
+    // refused and the later start claims the name once it is free.
+    auto on_request = [this] {
+        if (ready_ && windows_.empty()) return false;
         guard([this] {
             if (!windows_.empty()) windows_.front()->present();
         });
-    });
+        return true;
+    };
+    return settle_instance(*instance_, name, on_request,
+                           [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
 }
 
 HostWindow& Host::keep_window(std::unique_ptr<HostWindow> window) { return *windows_.emplace_back(std::move(window)); }

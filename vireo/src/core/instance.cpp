@@ -20,9 +20,15 @@ std::string instance_name(std::string_view identifier, std::string_view profile_
     return name;
 }
 
-InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, std::function<void()> on_request) {
-    constexpr int kAttempts = 3;
+InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, std::function<bool()> on_request,
+                             std::function<void(std::chrono::milliseconds)> wait) {
+    constexpr int kAttempts = 5;
+    std::chrono::milliseconds pause{50};
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0) {
+            wait(pause);
+            pause *= 2;
+        }
         if (channel.claim(name, on_request)) return InstanceRole::First;
         if (channel.request_present(name)) return InstanceRole::HandedOver;
     }

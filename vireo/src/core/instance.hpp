@@ -3,6 +3,7 @@
 // means (a session-bus name, a socket); the rule is here.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,9 +17,11 @@ public:
     virtual ~InstanceChannel() = default;
     // Takes `name` for this process; false when another process holds it.
     // While held, each presentation request from a later start calls
-    // `on_request` on the main thread.
-    virtual bool claim(std::string_view name, std::function<void()> on_request) = 0;
-    // Asks the holder of `name` to show its window; false when no holder answered.
+    // `on_request` on the main thread; the request is answered only when it
+    // returns true (false: this process is closing).
+    virtual bool claim(std::string_view name, std::function<bool()> on_request) = 0;
+    // Asks the holder of `name` to show its window; false when no holder
+    // answered or it is closing.
     virtual bool request_present(std::string_view name) = 0;
 };
 
@@ -34,8 +37,10 @@ enum class InstanceRole {
 std::string instance_name(std::string_view identifier, std::string_view profile_folder);
 
 // The first start claims the name; a later one asks the holder to present
-// itself and ends. A holder that went away between the two steps (it crashed
-// or is closing) frees the name: both steps are tried again, a few times.
-InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, std::function<void()> on_request);
+// itself and ends. A holder that is closing or went away between the two
+// steps (it crashed) frees the name soon: both steps are tried again, with
+// waits growing from 50 ms, for a little under a second in all.
+InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, std::function<bool()> on_request,
+                             std::function<void(std::chrono::milliseconds)> wait);
 
 }  // namespace vireo

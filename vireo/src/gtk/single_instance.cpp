@@ -32,7 +32,7 @@ public:
         if (registration_ != 0) g_dbus_connection_unregister_object(bus_.get(), registration_);
     }
 
-    bool claim(std::string_view name, std::function<void()> on_request) override {
+    bool claim(std::string_view name, std::function<bool()> on_request) override {
         on_request_ = std::move(on_request);
         // Served before the name is taken, so a request that follows the
         // name at once finds the method.
@@ -69,8 +69,11 @@ private:
         static const GDBusInterfaceVTable vtable = {
             [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*,
                GDBusMethodInvocation* invocation, gpointer self) {
-                g_dbus_method_invocation_return_value(invocation, nullptr);
-                static_cast<BusChannel*>(self)->on_request_();
+                if (static_cast<BusChannel*>(self)->on_request_())
+                    g_dbus_method_invocation_return_value(invocation, nullptr);
+                else
+                    g_dbus_method_invocation_return_dbus_error(invocation, "vireo.Instance.Closing",
+                                                               "the running instance is closing");
             },
             nullptr,
             nullptr,
@@ -83,7 +86,7 @@ private:
 
     ObjectPtr<GDBusConnection> bus_;
     guint registration_ = 0;
-    std::function<void()> on_request_;
+    std::function<bool()> on_request_;
 };
 
 struct FdCloser {
@@ -97,14 +100,14 @@ struct FdCloser {
 };
 
 // An abstract unix socket named for the instance and the user; the holder
-// answers each connection with one byte and presents its window.
+// answers each connection it takes with one byte and presents its window.
 class SocketChannel final : public InstanceChannel {
 public:
     ~SocketChannel() override {
         if (watch_ != 0) g_source_remove(watch_);
     }
 
-    bool claim(std::string_view name, std::function<void()> on_request) override {
+    bool claim(std::string_view name, std::function<bool()> on_request) override {
         on_request_ = std::move(on_request);
         auto socket = std::make_unique<FdCloser>(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (socket->fd < 0) return false;
@@ -140,14 +143,16 @@ private:
     static gboolean on_connection(int fd, GIOCondition, gpointer self) {
         FdCloser client(accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
         if (client.fd < 0) return G_SOURCE_CONTINUE;
+        // The answer byte only when the request was taken; closing without
+        // one tells the later start to try again.
         const char byte = 'p';
-        if (send(client.fd, &byte, 1, MSG_NOSIGNAL) == 1) static_cast<SocketChannel*>(self)->on_request_();
+        if (static_cast<SocketChannel*>(self)->on_request_()) send(client.fd, &byte, 1, MSG_NOSIGNAL);
         return G_SOURCE_CONTINUE;
     }
 
     std::unique_ptr<FdCloser> listener_;
     guint watch_ = 0;
-    std::function<void()> on_request_;
+    std::function<bool()> on_request_;
 };
 
 // A session bus this process may use without starting one: GLib would
