@@ -1,7 +1,7 @@
 // Closing a window with unsaved work: the page's beforeunload runs first and
 // the person is asked "Leave page?"; staying keeps the window and the work,
-// leaving closes it and the program exits with status 0. A page that does not
-// ask closes at once.
+// leaving closes it and the program exits with status 0. (A page that does
+// not ask closes at once: MainWindow.OpensMaximizedTitledAndClosesWithStatusZero.)
 #include <gtest/gtest.h>
 
 #include "host.hpp"
@@ -70,22 +70,6 @@ TEST(UnsavedWork, ClosingAsksBeforeLeavingTypedWork) {
     auto status = host.process().wait(15s);
     ASSERT_TRUE(status) << "the program did not exit after the person chose to leave; visible windows: "
                         << visible_windows(pid);
-    EXPECT_EQ(*status, 0) << "stderr: " << host.process().stderr_text();
-}
-
-TEST(UnsavedWork, APageThatDoesNotAskClosesAtOnce) {
-    HttpServer server;
-    server.page("/", "<!doctype html><title>plain</title><input id=x>");
-    TempDir home;
-    json windows = window_of("vireo-e2e-plain");
-    windows[0]["url"] = server.url("/");
-    Host host(windows, home.str());
-    ASSERT_TRUE(host.wait_loaded(server.url("/")));
-    auto xid = find_window("vireo-e2e-plain");
-    ASSERT_TRUE(xid);
-    ASSERT_TRUE(run_capture({"wmctrl", "-i", "-c", *xid}));
-    auto status = host.process().wait(10s);
-    ASSERT_TRUE(status) << "the window did not close; visible windows: " << visible_windows(host.process().pid());
     EXPECT_EQ(*status, 0) << "stderr: " << host.process().stderr_text();
 }
 
