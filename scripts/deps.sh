@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb openbox xdotool wmctrl x11-utils imagemagick dbus-x11 librsvg2-bin nodejs
+    hunspell-en-us
     nsis lintian desktop-file-utils file iproute2 openssl ca-certificates python3
 )
 missing=()

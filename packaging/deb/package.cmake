@@ -38,6 +38,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Run-time dependencies computed from the binaries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Spell checking needs a dictionary; WebKitGTK loads whichever are installed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us | hunspell-dictionary")
 # Binaries are stripped; their debug information goes to
 # morvela-dbgsym_<version>_<arch>.ddeb under /usr/lib/debug/.build-id, and
 # each stripped binary keeps a debug link to it.

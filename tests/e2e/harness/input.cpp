@@ -25,6 +25,16 @@ bool click(const std::string& xid, Point at, int button) {
         .has_value();
 }
 
+bool press(const std::vector<std::string>& keys) {
+    std::vector<std::string> argv{"xdotool", "key"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    return run_capture(argv).has_value();
+}
+
+bool type_text(const std::string& text) { return run_capture({"xdotool", "type", "--delay", "20", text}).has_value(); }
+
+bool activate(const std::string& xid) { return run_capture({"xdotool", "windowactivate", "--sync", xid}).has_value(); }
+
 bool click_element(Host& host, const std::string& xid, const std::string& element, const std::string& window) {
     auto at = centre_of(host, element, window);
     return at && click(xid, *at);

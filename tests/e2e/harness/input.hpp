@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host.hpp"
 
@@ -19,6 +20,14 @@ std::optional<Point> centre_of(Host& host, const std::string& element, const std
 
 // Moves the pointer onto `at` in X window `xid` and clicks `button` there.
 bool click(const std::string& xid, Point at, int button = 1);
+
+// Presses each key (xdotool names: "ctrl+f", "Return", "shift+Return") on
+// the window that has the keyboard focus, in order.
+bool press(const std::vector<std::string>& keys);
+// Types `text` on the window that has the keyboard focus.
+bool type_text(const std::string& text);
+// Gives X window `xid` the keyboard focus and waits until it has it.
+bool activate(const std::string& xid);
 
 // Both: clicks the centre of `element`; false when it has no box or xdotool fails.
 bool click_element(Host& host, const std::string& xid, const std::string& element, const std::string& window = "main");

@@ -8,6 +8,8 @@
 //   {"id": 4, "op": "native-events"}   (what native listeners saw)
 //   {"id": 5, "op": "keep-open", "on": true}   (the close-requested listener keeps windows open)
 //   {"id": 6, "op": "granted"}   (the names of the commands the permission table grants)
+//   {"id": 7, "op": "find-bar"}   ({visible, status}: the find bar and the text it shows)
+//   {"id": 8, "op": "spelling"}   ({enabled, languages}: the view's spell checking)
 // Besides morvela's command table it has `plugin:test-slow|wait`, a slow
 // command on the worker pool that local pages may call.
 // Answers and events on stdout, one JSON object a line:
@@ -15,6 +17,7 @@
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <cstdio>
@@ -43,6 +46,50 @@ void emit(const json& line) {
 // keeps windows open.
 json g_native_events = json::array();
 bool g_keep_open = false;
+
+// The first widget under the shell's windows that `match` accepts.
+template <class Match>
+GtkWidget* find_widget(GtkWidget* widget, const Match& match) {
+    if (match(widget)) return widget;
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* c = children; c != nullptr && found == nullptr; c = c->next)
+        found = find_widget(GTK_WIDGET(c->data), match);
+    g_list_free(children);
+    return found;
+}
+
+template <class Match>
+GtkWidget* find_in_windows(const Match& match) {
+    GList* windows = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* w = windows; w != nullptr && found == nullptr; w = w->next)
+        found = find_widget(GTK_WIDGET(w->data), match);
+    g_list_free(windows);
+    return found;
+}
+
+GtkWidget* named(const char* name) {
+    return find_in_windows([&](GtkWidget* w) { return g_strcmp0(gtk_widget_get_name(w), name) == 0; });
+}
+
+json find_bar_state() {
+    GtkWidget* bar = named("vireo-find-bar");
+    GtkWidget* status = named("vireo-find-status");
+    return {{"visible", bar != nullptr && gtk_widget_get_mapped(bar)},
+            {"status", status != nullptr ? gtk_label_get_text(GTK_LABEL(status)) : ""}};
+}
+
+json spelling_state() {
+    GtkWidget* view = find_in_windows([](GtkWidget* w) { return WEBKIT_IS_WEB_VIEW(w); });
+    if (view == nullptr) return nullptr;
+    WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(view));
+    json languages = json::array();
+    if (const gchar* const* loaded = webkit_web_context_get_spell_checking_languages(context))
+        for (; *loaded != nullptr; ++loaded) languages.push_back(*loaded);
+    return {{"enabled", webkit_web_context_get_spell_checking_enabled(context) != FALSE}, {"languages", languages}};
+}
 
 void handle_request(vireo::App& app, const std::string& line) {
     json request = json::parse(line, nullptr, false);
@@ -79,6 +126,10 @@ void handle_request(vireo::App& app, const std::string& line) {
     } else if (op == "keep-open") {
         g_keep_open = request.value("on", false);
         emit({{"id", id}, {"ok", true}, {"value", nullptr}});
+    } else if (op == "find-bar") {
+        emit({{"id", id}, {"ok", true}, {"value", find_bar_state()}});
+    } else if (op == "spelling") {
+        emit({{"id", id}, {"ok", true}, {"value", spelling_state()}});
     } else {
         emit({{"id", id}, {"ok", false}, {"error", "unknown op"}});
     }

@@ -1,6 +1,8 @@
 #include "host.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "json_depth.hpp"
 #include "os.hpp"
@@ -12,6 +14,13 @@ namespace vireo {
 Host::Host(Shell& shell) : shell_(shell) { shell_.windows.system = this; }
 
 Result<void> Host::run() {
+    // Before anything opens or touches the profile: a later start on the
+    // same profile hands over to the running process and ends with status 0.
+    switch (claim_instance()) {
+    case InstanceRole::First: break;
+    case InstanceRole::HandedOver: shell_.pool.stop(); std::exit(0);
+    case InstanceRole::Unreachable: return fail("another instance holds the profile folder but does not answer");
+    }
     if (auto prepared = prepare_loop(); !prepared) return prepared;
     post([this] { on_ready(); });
     run_loop();
@@ -52,6 +61,28 @@ void Host::on_ready() {
         return;
     }
     for (auto& hook : shell_.setup) hook(*this);
+}
+
+InstanceRole Host::claim_instance() {
+    instance_ = instance_channel();
+    if (!instance_) return InstanceRole::First;
+    // Keyed on the profile of the first window made at start.
+    const auto& windows = shell_.context.config().app.windows;
+    auto first = std::find_if(windows.begin(), windows.end(), [](const WindowConfig& c) { return c.create; });
+    if (first == windows.end()) return InstanceRole::First;
+    const std::string name = instance_name(shell_.context.config().identifier, profile_folder(*first));
+    // A request before the windows are open needs nothing: they show anyway.
+    // After the last one closed this process is ending, so the request is
+    // refused and the later start claims the name once it is free.
+    auto on_request = [this] {
+        if (ready_ && windows_.empty()) return false;
+        guard([this] {
+            if (!windows_.empty()) windows_.front()->present();
+        });
+        return true;
+    };
+    return settle_instance(*instance_, name, on_request,
+                           [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
 }
 
 HostWindow& Host::keep_window(std::unique_ptr<HostWindow> window) { return *windows_.emplace_back(std::move(window)); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "handler.hpp"
+#include "instance.hpp"
 #include "shell.hpp"
 #include "window_system.hpp"
 
@@ -29,6 +30,8 @@ struct HostWindow {
     virtual Result<void> toggle_maximize() = 0;
     // Called only for a window whose description turns the tools on.
     virtual Result<void> toggle_devtools() = 0;
+    // Shows the window to the person: restored if minimized, raised, focused.
+    virtual void present() {}
 
     std::string label;
     const WindowConfig* config = nullptr;
@@ -90,6 +93,9 @@ protected:
     // After the loop ended and the worker pool stopped: let the engine's
     // objects go before the process ends.
     virtual void release_engine() {}
+    // The means to hold this run's instance name (core/instance.hpp); none:
+    // every start runs.
+    virtual std::unique_ptr<InstanceChannel> instance_channel() { return nullptr; }
 
     // --- For the backend ---
     HostWindow& keep_window(std::unique_ptr<HostWindow> window);
@@ -101,10 +107,12 @@ protected:
 
 private:
     void on_ready();
+    InstanceRole claim_instance();
     void abort_loop(std::exception_ptr error);
 
     Shell& shell_;
     std::vector<std::unique_ptr<HostWindow>> windows_;
+    std::unique_ptr<InstanceChannel> instance_;  // holds the name until the process ends
     std::exception_ptr failure_;
     bool ready_ = false;
 };

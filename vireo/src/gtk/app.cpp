@@ -54,6 +54,8 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     record->content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(record->content), GTK_WIDGET(record->view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(record->window), record->content);
+    add_browser_keys(*record);
+    guard_close(*record);
     g_signal_connect(record->window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
                          auto* backend = static_cast<Backend*>(self);
                          backend->window_closed(

@@ -16,12 +16,16 @@
 
 namespace vireo::gtk {
 
+// single_instance.cpp: the session bus's name, or an abstract socket without one.
+std::unique_ptr<InstanceChannel> session_instance_channel();
+
 struct Window final : HostWindow {
     // What GDK and the window manager report (window_system.cpp).
     WindowFacts facts() const override;
     PixelRect webview_bounds() const override;
     Result<void> toggle_maximize() override;
     Result<void> toggle_devtools() override;
+    void present() override;
 
     GtkWidget* window = nullptr;    // owned by GTK's toplevel list until destroyed
     GtkWidget* content = nullptr;   // vertical box in window: bars above and below the view
@@ -47,6 +51,7 @@ private:
     Result<void> open_window(const WindowConfig& config) override;
     void evaluate_in(HostWindow& window, std::string script, std::function<void(Result<std::string>)> done) override;
     void release_engine() override { contexts_.clear(); }
+    std::unique_ptr<InstanceChannel> instance_channel() override { return session_instance_channel(); }
 
     Result<WebKitWebContext*> web_context_for(const WindowConfig& config);
 
@@ -67,6 +72,12 @@ void emit_window_events(Backend& backend, GtkWidget* window, std::string_view la
 // recovery.cpp: the view shows the shell's own page for an address that
 // cannot be reached (retrying it) and reloads after its web process died.
 void watch_failures(WebKitWebView* view, std::string_view window, std::string_view product);
+// keys.cpp: find, print and reload keys.
+void add_browser_keys(Window& window);
+// close_guard.cpp: closing asks the page's beforeunload first.
+void guard_close(Window& window);
+// spelling.cpp: spell checking in the person's languages.
+void enable_spell_checking(WebKitWebContext* context);
 // scheme.cpp: answers app-local requests from the asset table.
 void register_app_scheme(Backend& backend, WebKitWebContext* context);
 

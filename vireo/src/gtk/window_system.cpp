@@ -1,5 +1,7 @@
 // The GTK backend as a WindowSystem: what GDK and the window manager report
 // about the shell's windows, views and monitors, in physical pixels.
+#include <gdk/gdkx.h>
+
 #include "backend.hpp"
 
 namespace vireo::gtk {
@@ -87,6 +89,16 @@ Result<void> Window::toggle_maximize() {
     if (gtk_window_is_maximized(GTK_WINDOW(window))) gtk_window_unmaximize(GTK_WINDOW(window));
     else gtk_window_maximize(GTK_WINDOW(window));
     return {};
+}
+
+void Window::present() {
+    gtk_window_deiconify(GTK_WINDOW(window));
+    // A request from another process carries no user time: the X server's
+    // current time keeps the window manager's focus-stealing rule from
+    // refusing the activation.
+    GdkWindow* gdk = gtk_widget_get_window(window);
+    const guint32 time = gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
+    gtk_window_present_with_time(GTK_WINDOW(window), time);
 }
 
 PixelRect Window::webview_bounds() const {

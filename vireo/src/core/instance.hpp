@@ -1,0 +1,46 @@
+// One running instance per user and profile folder: the name a process claims
+// and what a later start does when the name is taken. The backends supply the
+// means (a session-bus name, a socket); the rule is here.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vireo {
+
+// The platform's means to hold a name for the life of the process. Holding
+// must end with the process, however it ends, so a crash leaves nothing behind.
+class InstanceChannel {
+public:
+    virtual ~InstanceChannel() = default;
+    // Takes `name` for this process; false when another process holds it.
+    // While held, each presentation request from a later start calls
+    // `on_request` on the main thread; the request is answered only when it
+    // returns true (false: this process is closing).
+    virtual bool claim(std::string_view name, std::function<bool()> on_request) = 0;
+    // Asks the holder of `name` to show its window; false when no holder
+    // answered or it is closing.
+    virtual bool request_present(std::string_view name) = 0;
+};
+
+enum class InstanceRole {
+    First,       // this process holds the name and runs
+    HandedOver,  // the holder was asked to show itself: this process ends with status 0
+    Unreachable  // the name stays taken but its holder does not answer
+};
+
+// The name of the instance for `identifier` keeping its profile in
+// `profile_folder`: the identifier, then a hash of the folder, so starts on
+// different profiles run side by side. A valid D-Bus well-known name.
+std::string instance_name(std::string_view identifier, std::string_view profile_folder);
+
+// The first start claims the name; a later one asks the holder to present
+// itself and ends. A holder that is closing or went away between the two
+// steps (it crashed) frees the name soon: both steps are tried again, with
+// waits growing from 50 ms, for a little under a second in all.
+InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, std::function<bool()> on_request,
+                             std::function<void(std::chrono::milliseconds)> wait);
+
+}  // namespace vireo

@@ -1,0 +1,64 @@
+// The browser keys of a window, which WebKitGTK leaves to its host: Ctrl+F
+// finds in the page, Ctrl+P prints it, F5 and Ctrl+R reload it, and
+// Ctrl+F5, Shift+F5 and Ctrl+Shift+R reload it past the cache. They are the
+// window's: they work wherever the focus is in it, before the page sees them.
+#include <array>
+
+#include "backend.hpp"
+#include "find_bar.hpp"
+
+namespace vireo::gtk {
+namespace {
+
+// The system print dialog for the page; printing goes on after the dialog
+// closes, so the operation keeps itself until it has finished.
+void print_page(Window& w) {
+    auto operation = adopt(webkit_print_operation_new(w.view));
+    if (webkit_print_operation_run_dialog(operation.get(), GTK_WINDOW(w.window)) ==
+        WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+        g_signal_connect(operation.release(), "finished", G_CALLBACK(g_object_unref), nullptr);
+    }
+}
+
+void reload(Window& w) { webkit_web_view_reload(w.view); }
+void reload_past_cache(Window& w) { webkit_web_view_reload_bypass_cache(w.view); }
+
+struct Binding {
+    guint key;  // lower case
+    GdkModifierType modifiers;
+    void (*action)(Window&);
+};
+
+constexpr auto kCtrl = GDK_CONTROL_MASK;
+constexpr auto kCtrlShift = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+constexpr auto kNone = static_cast<GdkModifierType>(0);
+
+constexpr std::array kBindings{
+    Binding{GDK_KEY_f, kCtrl, open_find_bar},
+    Binding{GDK_KEY_p, kCtrl, print_page},
+    Binding{GDK_KEY_F5, kNone, reload},
+    Binding{GDK_KEY_r, kCtrl, reload},
+    Binding{GDK_KEY_F5, kCtrl, reload_past_cache},
+    Binding{GDK_KEY_F5, GDK_SHIFT_MASK, reload_past_cache},
+    Binding{GDK_KEY_r, kCtrlShift, reload_past_cache},
+};
+
+gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer window) {
+    const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    const guint key = gdk_keyval_to_lower(event->keyval);
+    for (const Binding& b : kBindings) {
+        if (b.key != key || b.modifiers != modifiers) continue;
+        b.action(*static_cast<Window*>(window));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+void add_browser_keys(Window& window) {
+    // Before the window's own handler, which hands keys to the focused widget.
+    g_signal_connect(window.window, "key-press-event", G_CALLBACK(on_key), &window);
+}
+
+}  // namespace vireo::gtk
