@@ -98,10 +98,14 @@ private:
     COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
 };
 
-class NavigationArgs final : public Object<ICoreWebView2NavigationCompletedEventArgs> {
+class NavigationArgs final : public Object<ICoreWebView2NavigationCompletedEventArgs2> {
 public:
-    explicit NavigationArgs(int status)
-        : Object("navigation_completed_args", {ICoreWebView2NavigationCompletedEventArgs::iid}), status_(status) {}
+    NavigationArgs(int status, uint64_t id, int http_status)
+        : Object("navigation_completed_args",
+                 {ICoreWebView2NavigationCompletedEventArgs::iid, ICoreWebView2NavigationCompletedEventArgs2::iid}),
+          status_(status),
+          id_(id),
+          http_status_(http_status) {}
     HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
         enter("get_IsSuccess");
         if (success == nullptr) violation("navigation_completed_args.get_IsSuccess with a null out-pointer");
@@ -116,17 +120,72 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_NavigationId(uint64_t* id) override {
         if (id == nullptr) violation("navigation_completed_args.get_NavigationId with a null out-pointer");
-        *id = 1;
+        *id = id_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* value) override {
+        if (value == nullptr) violation("navigation_completed_args.get_HttpStatusCode with a null out-pointer");
+        *value = http_status_;
         return S_OK;
     }
 
 private:
     int status_;  // negative: success
+    uint64_t id_;
+    int http_status_;
+};
+
+class StartingArgs final : public Object<ICoreWebView2NavigationStartingEventArgs> {
+public:
+    StartingArgs(uint64_t id, std::string uri)
+        : Object("navigation_starting_args", {ICoreWebView2NavigationStartingEventArgs::iid}),
+          id_(id),
+          uri_(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+        if (uri == nullptr) violation("navigation_starting_args.get_Uri with a null out-pointer");
+        *uri = co_task_string(widen(uri_));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_NavigationId(uint64_t* id) override {
+        if (id == nullptr) violation("navigation_starting_args.get_NavigationId with a null out-pointer");
+        *id = id_;
+        return S_OK;
+    }
+    STANDIN_FORBID(unused_get_IsUserInitiated)
+    STANDIN_FORBID(unused_get_IsRedirected)
+    STANDIN_FORBID(unused_get_RequestHeaders)
+    STANDIN_FORBID(unused_get_Cancel)
+    STANDIN_FORBID(unused_put_Cancel)
+
+private:
+    uint64_t id_;
+    std::string uri_;
+};
+
+class LoadingArgs final : public Object<ICoreWebView2ContentLoadingEventArgs> {
+public:
+    explicit LoadingArgs(uint64_t id)
+        : Object("content_loading_args", {ICoreWebView2ContentLoadingEventArgs::iid}), id_(id) {}
+    HRESULT STDMETHODCALLTYPE get_NavigationId(uint64_t* id) override {
+        if (id == nullptr) violation("content_loading_args.get_NavigationId with a null out-pointer");
+        *id = id_;
+        return S_OK;
+    }
+    STANDIN_FORBID(unused_get_IsErrorPage)
+
+private:
+    uint64_t id_;
 };
 
 }  // namespace
 
-ICoreWebView2NavigationCompletedEventArgs* make_navigation_args(int status) { return new NavigationArgs(status); }
+ICoreWebView2NavigationCompletedEventArgs* make_navigation_args(int status, uint64_t id, int http_status) {
+    return new NavigationArgs(status, id, http_status);
+}
+ICoreWebView2NavigationStartingEventArgs* make_starting_args(uint64_t id, std::string uri) {
+    return new StartingArgs(id, std::move(uri));
+}
+ICoreWebView2ContentLoadingEventArgs* make_loading_args(uint64_t id) { return new LoadingArgs(id); }
 
 ICoreWebView2WebMessageReceivedEventArgs* make_message_args(std::string source, std::string body) {
     return new MessageArgs(std::move(source), std::move(body));

@@ -12,7 +12,9 @@ ICoreWebView2NewWindowRequestedEventArgs* make_new_window_args();
 ICoreWebView2WebResourceRequestedEventArgs* make_resource_args(std::string uri);
 ICoreWebView2ProcessFailedEventArgs* make_failure_args(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 // `status` a COREWEBVIEW2_WEB_ERROR_STATUS, or negative for a success.
-ICoreWebView2NavigationCompletedEventArgs* make_navigation_args(int status);
+ICoreWebView2NavigationCompletedEventArgs* make_navigation_args(int status, uint64_t id, int http_status);
+ICoreWebView2NavigationStartingEventArgs* make_starting_args(uint64_t id, std::string uri);
+ICoreWebView2ContentLoadingEventArgs* make_loading_args(uint64_t id);
 
 // A response the environment made: status, reason, headers and the body it
 // read from the program's stream, as one log text.

@@ -11,12 +11,18 @@
 //   new_window <uri>              a new-window request; Handled is logged
 //   window move|minimize|restore  acts on the view's parent window
 //   process_failed render|browser the ProcessFailed event
-//   navigation_completed ok|<n>   NavigationCompleted, a success or web error status n
+//   navigate <uri>                a navigation the page starts (NavigationStarting)
+//   navigation_completed ok|<n> [http <code>] [download]
+//                                 completes the newest navigation: a success or
+//                                 web error status n, the server's HTTP status
+//                                 (0 unless given); a download never commits
 //   waitn <count> <text>          <count> logged lines containing text, within 10 s
 //   wait <text>                   a logged line containing text, within 10 s
 //   absent <text>                 no logged line contains text
+//   quiet <seconds> <text>        no logged line contains text for that long
 //   close                         asks the parent window to close
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -104,6 +110,10 @@ bool seen(const std::string& text) { return seen_count(text) > 0; }
 
 void run_step(size_t index, std::chrono::steady_clock::time_point started);
 
+// The `quiet` step being run and the log length when it began.
+size_t quiet_index = SIZE_MAX;
+size_t quiet_from = 0;
+
 void next(size_t index) {
     post([index] { run_step(index, std::chrono::steady_clock::now()); });
 }
@@ -112,6 +122,26 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
     const auto& steps = scenario().steps;
     if (index >= steps.size()) return;
     const Step& step = steps[index];
+    if (step.verb == "quiet") {
+        const size_t space = step.rest.find(' ');
+        const auto limit = std::chrono::milliseconds(static_cast<long>(std::stod(step.rest.substr(0, space)) * 1000));
+        const std::string text = step.rest.substr(space + 1);
+        if (index != quiet_index) {
+            quiet_index = index;
+            quiet_from = logged().size();
+        }
+        for (size_t i = quiet_from; i < logged().size(); ++i)
+            if (logged()[i].find(text) != std::string::npos)
+                violation("expected no call containing '" + text + "' for " + step.rest.substr(0, space) +
+                          " s; seen: " + logged()[i]);
+        if (std::chrono::steady_clock::now() - started >= limit) {
+            log("scenario: quiet " + step.rest);
+            next(index + 1);
+        } else {
+            post([index, started] { run_step(index, started); }, 50);
+        }
+        return;
+    }
     if (step.verb == "wait" || step.verb == "waitn") {
         size_t wanted = 1;
         std::string text = step.rest;
@@ -145,8 +175,20 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
         fire_request(step.rest);
     } else if (step.verb == "new_window") {
         fire_new_window(step.rest);
+    } else if (step.verb == "navigate") {
+        fire_navigation_starting(step.rest);
     } else if (step.verb == "navigation_completed") {
-        fire_navigation_completed(step.rest == "ok" ? -1 : std::stoi(step.rest));
+        std::istringstream words(step.rest);
+        std::string status, word;
+        words >> status;
+        int http_status = 0;
+        bool committed = true;
+        while (words >> word) {
+            if (word == "http") words >> http_status;
+            else if (word == "download") committed = false;
+            else violation("unknown navigation_completed word " + word);
+        }
+        fire_navigation_completed(status == "ok" ? -1 : std::stoi(status), http_status, committed);
     } else if (step.verb == "process_failed") {
         fire_process_failed(step.rest == "browser" ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
                                                    : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);

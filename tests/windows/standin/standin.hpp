@@ -155,8 +155,11 @@ void fire_message(const std::string& source, const std::string& body);
 void fire_request(const std::string& uri);
 void fire_new_window(const std::string& uri);
 void fire_process_failed(int kind);
-void fire_navigation_completed(int status);  // negative: a success
-std::string bridge_key();                    // taken from the scripts the program added
+// Completes the newest navigation: `status` negative for a success; an
+// uncommitted one (a download) never loads content.
+void fire_navigation_completed(int status, int http_status, bool committed);
+void fire_navigation_starting(const std::string& uri);  // a navigation the page starts
+std::string bridge_key();                               // taken from the scripts the program added
 // Creates an environment object for the entry point.
 ICoreWebView2Environment* make_environment();
 

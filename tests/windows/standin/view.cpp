@@ -103,7 +103,8 @@ public:
         *uri = co_task_string(source_);
         return S_OK;
     }
-    // Logs the page's title and whether it says it retries by itself.
+    // Logs the page's title, whether it says it retries by itself, and the
+    // address its Retry link leads to.
     HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
         if (html == nullptr) violation("webview.NavigateToString with a null string");
         const std::string text = narrow(html);
@@ -111,7 +112,22 @@ public:
         const std::string title = open != std::string::npos && close > open ? text.substr(open + 7, close - open - 7)
                                                                             : "";
         const bool retries = text.find("tries again") != std::string::npos;
-        return check("NavigateToString", title + (retries ? " retry=yes" : " retry=no"));
+        std::string link;
+        if (size_t at = text.rfind("href=\""); at != std::string::npos)
+            link = text.substr(at + 6, text.find('"', at + 6) - at - 6);
+        if (HRESULT hr = check("NavigateToString", title + (retries ? " retry=yes" : " retry=no") + " link=" + link);
+            FAILED(hr))
+            return hr;
+        start_navigation(L"data:text/html;charset=utf-8;base64,");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
+                                                     EventRegistrationToken* token) override {
+        return add("add_NavigationStarting", starting_, h, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h,
+                                                 EventRegistrationToken* token) override {
+        return add("add_ContentLoading", loading_, h, token);
     }
     HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h,
                                                       EventRegistrationToken* token) override {
@@ -119,14 +135,18 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
         if (HRESULT hr = check("Navigate", show(uri)); FAILED(hr)) return hr;
-        source_ = uri;
+        start_navigation(uri);
         if (scripts_pending_ > 0)
             log("note: Navigate while " + std::to_string(scripts_pending_) + " scripts are not yet confirmed");
         if (surface != nullptr) surface->text(L"WebView2 stand-in runtime - Navigate: " + std::wstring(uri));
         start_steps();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Reload() override { return check("Reload"); }
+    HRESULT STDMETHODCALLTYPE Reload() override {
+        if (HRESULT hr = check("Reload"); FAILED(hr)) return hr;
+        start_navigation(source_);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override { return check("OpenDevToolsWindow"); }
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
@@ -193,7 +213,37 @@ public:
         resources_.clear();
         failures_.clear();
         navigations_.clear();
+        starting_.clear();
+        loading_.clear();
         settings_.reset();
+    }
+
+    // A navigation of the top-level document: NavigationStarting with a new
+    // id comes later, on the UI thread, as the IDL says ("the corresponding
+    // NavigationStarting event triggers sometime after Navigate runs").
+    void start_navigation(std::wstring uri) {
+        const uint64_t id = ++navigation_ids_;
+        post([this, id, uri = std::move(uri)] {
+            if (closed) return;
+            current_navigation_ = id;
+            pending_source_ = uri;
+            log("event NavigationStarting " + std::to_string(id) + " " + narrow(uri));
+            fire(starting_, make_starting_args(id, narrow(uri)));
+        });
+    }
+    // Completes the newest announced navigation; a committed one first
+    // loads its content (ContentLoading, the address becomes the Source).
+    void complete_navigation(int status, int http_status, bool committed) {
+        if (current_navigation_ == 0) violation("a navigation completes before any NavigationStarting");
+        const uint64_t id = current_navigation_;
+        if (committed) {
+            source_ = pending_source_;
+            log("event ContentLoading " + std::to_string(id));
+            fire(loading_, make_loading_args(id));
+        }
+        log("event NavigationCompleted " + std::to_string(id) + " status=" + std::to_string(status) +
+            " http=" + std::to_string(http_status));
+        fire(navigations_, make_navigation_args(status, id, http_status));
     }
 
     template <class Args, class Handler>
@@ -209,9 +259,7 @@ public:
     void fire_navigation(ICoreWebView2NavigationCompletedEventArgs* args) { fire(navigations_, args); }
     size_t resource_handlers() const { return resources_.size(); }
 
-    STANDIN_FORBID(unused_add_NavigationStarting)
     STANDIN_FORBID(unused_remove_NavigationStarting)
-    STANDIN_FORBID(unused_add_ContentLoading)
     STANDIN_FORBID(unused_remove_ContentLoading)
     STANDIN_FORBID(unused_add_SourceChanged)
     STANDIN_FORBID(unused_remove_SourceChanged)
@@ -342,6 +390,11 @@ private:
     std::vector<Held<ICoreWebView2WebResourceRequestedEventHandler>> resources_;
     std::vector<Held<ICoreWebView2ProcessFailedEventHandler>> failures_;
     std::vector<Held<ICoreWebView2NavigationCompletedEventHandler>> navigations_;
+    std::vector<Held<ICoreWebView2NavigationStartingEventHandler>> starting_;
+    std::vector<Held<ICoreWebView2ContentLoadingEventHandler>> loading_;
+    uint64_t navigation_ids_ = 0;
+    uint64_t current_navigation_ = 0;  // the newest one announced
+    std::wstring pending_source_;      // its address, the Source once it commits
     std::wstring source_ = L"about:blank";
     int scripts_ = 0;
     int scripts_pending_ = 0;
@@ -537,9 +590,10 @@ void fire_process_failed(int kind) {
     view.fire_failure(make_failure_args(static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind)));
 }
 
-void fire_navigation_completed(int status) {
-    live_view("a completed navigation").fire_navigation(make_navigation_args(status));
+void fire_navigation_completed(int status, int http_status, bool committed) {
+    live_view("a completed navigation").complete_navigation(status, http_status, committed);
 }
+void fire_navigation_starting(const std::string& uri) { live_view("a navigation").start_navigation(widen(uri)); }
 
 ICoreWebView2Environment* make_environment() { return new Environment(); }
 

@@ -83,6 +83,8 @@ struct ICoreWebView2NewWindowRequestedEventHandler;
 struct ICoreWebView2WebResourceRequestedEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
 struct ICoreWebView2NavigationCompletedEventHandler;
+struct ICoreWebView2NavigationStartingEventHandler;
+struct ICoreWebView2ContentLoadingEventHandler;
 
 // --- Interfaces the runtime implements -------------------------------------
 
@@ -153,9 +155,11 @@ struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;                         // 4
     virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;                           // 5
     virtual HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) = 0;                  // 6
-    virtual HRESULT STDMETHODCALLTYPE unused_add_NavigationStarting() = 0;                 // 7
+    virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                             EventRegistrationToken* token) = 0;  // 7
     virtual HRESULT STDMETHODCALLTYPE unused_remove_NavigationStarting() = 0;              // 8
-    virtual HRESULT STDMETHODCALLTYPE unused_add_ContentLoading() = 0;                     // 9
+    virtual HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                                         EventRegistrationToken* token) = 0;  // 9
     virtual HRESULT STDMETHODCALLTYPE unused_remove_ContentLoading() = 0;                  // 10
     virtual HRESULT STDMETHODCALLTYPE unused_add_SourceChanged() = 0;                      // 11
     virtual HRESULT STDMETHODCALLTYPE unused_remove_SourceChanged() = 0;                   // 12
@@ -360,6 +364,29 @@ struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_NavigationId(uint64_t* id) = 0;                             // 5
 };
 
+// Runtimes from SDK 1.0.2210 on; older ones answer E_NOINTERFACE.
+struct ICoreWebView2NavigationCompletedEventArgs2 : ICoreWebView2NavigationCompletedEventArgs {
+    static constexpr GUID iid = {0xfdf8b738, 0xee1e, 0x4db2, {0xa3, 0x29, 0x8d, 0x7d, 0x7b, 0x74, 0xd7, 0x92}};
+    virtual HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* value) = 0;  // 6
+};
+
+struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
+    static constexpr GUID iid = {0x5b495469, 0xe119, 0x438a, {0x9b, 0x18, 0x76, 0x04, 0xf2, 0x5f, 0x2e, 0x49}};
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;              // 3
+    virtual HRESULT STDMETHODCALLTYPE unused_get_IsUserInitiated() = 0;      // 4
+    virtual HRESULT STDMETHODCALLTYPE unused_get_IsRedirected() = 0;         // 5
+    virtual HRESULT STDMETHODCALLTYPE unused_get_RequestHeaders() = 0;       // 6
+    virtual HRESULT STDMETHODCALLTYPE unused_get_Cancel() = 0;               // 7
+    virtual HRESULT STDMETHODCALLTYPE unused_put_Cancel() = 0;               // 8
+    virtual HRESULT STDMETHODCALLTYPE get_NavigationId(uint64_t* id) = 0;    // 9
+};
+
+struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
+    static constexpr GUID iid = {0x0c8a1275, 0x9b6b, 0x4901, {0x87, 0xad, 0x70, 0xdf, 0x25, 0xba, 0xfa, 0x6e}};
+    virtual HRESULT STDMETHODCALLTYPE unused_get_IsErrorPage() = 0;          // 3
+    virtual HRESULT STDMETHODCALLTYPE get_NavigationId(uint64_t* id) = 0;    // 4
+};
+
 struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
     static constexpr GUID iid = {0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
     virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) = 0;  // 3
@@ -418,6 +445,16 @@ struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
 struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
     static constexpr GUID iid = {0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) = 0;  // 3
+};
+
+struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
+    static constexpr GUID iid = {0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;  // 3
+};
+
+struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
+    static constexpr GUID iid = {0x364471e7, 0xf2be, 0x4910, {0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b}};
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) = 0;  // 3
 };
 
 struct ICoreWebView2ProcessFailedEventHandler : IUnknown {

@@ -31,6 +31,7 @@
 #include "channel.hpp"
 #include "com.hpp"
 #include "drop.hpp"
+#include "navigation.hpp"
 #include "options.hpp"
 #include "runtime.hpp"
 
@@ -116,12 +117,9 @@ struct View : std::enable_shared_from_this<View> {
     ComPtr<ICoreWebView2Environment> environment;
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> webview;
-    bool focus_wanted = false;  // the window took focus before the controller existed
-    ReloadBudget reloads;       // after render process failures
-    RetrySchedule retries;      // of an address that could not be reached
-    std::wstring failed_address;
-    bool own_page_pending = false;  // the next completed navigation is the shell's own page
-    UINT_PTR retry_timer = 0;
+    bool focus_wanted = false;                    // the window took focus before the controller existed
+    ReloadBudget reloads;                         // after render process failures
+    std::shared_ptr<NavigationWatch> navigation;  // failed navigations and their retries
     size_t scripts_pending = 0;
     std::map<std::string, EvalDone, std::less<>> evaluations;  // by nonce
     bool closed = false;
@@ -139,8 +137,6 @@ struct View : std::enable_shared_from_this<View> {
     void environment_created(HRESULT hr, ICoreWebView2Environment* env);
     void environment_ready(ICoreWebView2Environment* env);
     void process_failed(ICoreWebView2ProcessFailedEventArgs* args);
-    void navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
-    void retry_after(std::chrono::seconds delay);
     void restart();
     void controller_ready(ICoreWebView2Controller* created);
     void apply_settings();
@@ -308,104 +304,9 @@ void View::add_handlers() {
             });
     check(webview->add_ProcessFailed(failed.get(), &token), "could not watch the engine's processes");
 
-    auto completed = Callback<
-        ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
-        ICoreWebView2NavigationCompletedEventArgs*>::make([weak](ICoreWebView2*,
-                                                                 ICoreWebView2NavigationCompletedEventArgs* args) {
-        return on(weak, [&](View& view) { view.navigation_completed(args); });
-    });
-    check(webview->add_NavigationCompleted(completed.get(), &token), "could not watch navigations");
-}
-
-namespace {
-
-// What a failed navigation's web error status means to the user; nothing for
-// a navigation that was only cancelled (replaced by another one).
-//   https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/webview2-idl#corewebview2_web_error_status
-struct WebFailure {
-    std::string reason;
-    bool certificate = false;
-};
-
-std::optional<WebFailure> web_failure(COREWEBVIEW2_WEB_ERROR_STATUS status) {
-    switch (status) {
-    case COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED: return std::nullopt;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
-        return WebFailure{"The certificate does not belong to this address.", true};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED: return WebFailure{"The certificate has expired.", true};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
-        return WebFailure{"The client certificate contains errors.", true};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
-        return WebFailure{"The certificate has been revoked.", true};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID: return WebFailure{"The certificate is not valid.", true};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE: return WebFailure{"The server cannot be reached."};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT: return WebFailure{"The connection timed out."};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE:
-        return WebFailure{"The server's answer was not valid."};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED: return WebFailure{"The connection was aborted."};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET: return WebFailure{"The connection was reset."};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED: return WebFailure{"The network connection was lost."};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT: return WebFailure{"Could not connect to the server."};
-    case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
-        return WebFailure{"The server's name could not be resolved."};
-    default: return WebFailure{"The page could not be loaded (web error status " + std::to_string(status) + ")."};
-    }
-}
-
-// Retries waiting on a thread timer of the UI thread, by timer id.
-std::map<UINT_PTR, std::weak_ptr<View>>& pending_retries() {
-    static std::map<UINT_PTR, std::weak_ptr<View>> pending;
-    return pending;
-}
-
-}  // namespace
-
-// A failed navigation shows the shell's own page (in place of the engine's)
-// and, unless a certificate was refused, loads the address again after a
-// growing delay; a success starts the delays over. The own page's own
-// completion is not a success of the address.
-void View::navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
-    BOOL success = FALSE;
-    if (args == nullptr || FAILED(args->get_IsSuccess(&success))) return;
-    if (success) {
-        if (own_page_pending) own_page_pending = false;
-        else retries.reset();
-        return;
-    }
-    COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-    if (FAILED(args->get_WebErrorStatus(&status))) return;
-    const auto failure = web_failure(status);
-    if (!failure) return;
-    LPWSTR source = nullptr;
-    if (FAILED(webview->get_Source(&source)) || source == nullptr) return;
-    failed_address = source;
-    CoTaskMemFree(source);
-    std::optional<std::chrono::seconds> retry_in;
-    if (!failure->certificate) retry_in = retries.next();
-    const auto& app = backend.shell().context.config();
-    const std::string address = narrow(failed_address);
-    const std::string html = unreachable_page_html(
-        {app.product_name.value_or(config.title), address, failure->reason, failure->certificate, retry_in});
-    own_page_pending = SUCCEEDED(webview->NavigateToString(widen(html).c_str()));
-    if (retry_in) retry_after(*retry_in);
-}
-
-void View::retry_after(std::chrono::seconds delay) {
-    if (retry_timer != 0) {
-        KillTimer(nullptr, retry_timer);
-        pending_retries().erase(retry_timer);
-    }
-    retry_timer = SetTimer(nullptr, 0, static_cast<UINT>(delay.count() * 1000), [](HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        auto node = pending_retries().extract(id);
-        if (node.empty()) return;
-        on(node.mapped(), [&](View& view) {
-            view.retry_timer = 0;
-            view.own_page_pending = false;
-            if (view.webview) view.webview->Navigate(view.failed_address.c_str());
-        });
-    });
-    if (retry_timer != 0) pending_retries()[retry_timer] = weak_from_this();
+    navigation = std::make_shared<NavigationWatch>(
+        backend, webview, backend.shell().context.config().product_name.value_or(config.title));
+    check(navigation->attach(), "could not watch navigations");
 }
 
 // A dead render process leaves an error page: reload, at most kMaxReloads
@@ -437,6 +338,8 @@ void View::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
 // Drops the dead view and starts over from the environment; the new view
 // gets the same settings, scripts and address.
 void View::restart() {
+    if (navigation) navigation->stop();
+    navigation.reset();
     if (controller) controller->Close();
     webview.reset();
     controller.reset();
@@ -550,6 +453,8 @@ public:
         view_->closed = true;
         for (auto& [nonce, done] : view_->evaluations) done(fail("the window was closed"));
         view_->evaluations.clear();
+        if (view_->navigation) view_->navigation->stop();
+        view_->navigation.reset();
         if (view_->controller) view_->controller->Close();
         view_->webview.reset();
         view_->controller.reset();
