@@ -19,7 +19,8 @@ struct FindBar {
     WebKitWebView* view = nullptr;
     WebKitFindController* finder = nullptr;  // the view's
     unsigned count = 0;                      // matches in the page
-    unsigned selected = 0;                   // 1-based; 0 while nothing is selected
+    // 1-based, counted here from the steps taken: the engine reports no index.
+    unsigned selected = 0;
     bool failed = false;
 };
 
@@ -49,8 +50,8 @@ void search(FindBar& f) {
     show_status(f);
 }
 
-// Moves to the next match (or the previous one), wrapping around. Before the
-// count has come back, the engine moves and the number follows with it.
+// Moves to the next match (or the previous one), wrapping around. A step
+// taken before the count has come back moves the selection, not the number.
 void step(FindBar& f, bool forward) {
     if (f.failed || *gtk_entry_get_text(GTK_ENTRY(f.entry)) == '\0') return;
     if (f.count > 0) f.selected = forward ? f.selected % f.count + 1 : (f.selected + f.count - 2) % f.count + 1;
