@@ -4,6 +4,8 @@
 //
 //   hide <interface>              the runtime does not offer this interface
 //   environment <hresult>         result of the next environment creation
+//   beforeunload stay|leave ...   the page's answers, in order, when the program
+//                                 navigates to about:blank (then: leave)
 //   message <id> <source> <base64|-> <bridge json, @KEY@ = the program's key>
 //   raw <source> <body>           a web message with exactly this body
 //                                 (both: @NEST:<n>@ = n arrays inside one another)
@@ -68,7 +70,10 @@ Scenario load() {
         }
         std::getline(words >> std::ws, step.rest);
         if (step.verb == "hide") s.hidden.push_back(step.rest);
-        else if (step.verb == "environment")
+        else if (step.verb == "beforeunload") {
+            std::istringstream answers(step.rest);
+            for (std::string a; answers >> a;) s.beforeunload.push_back(a);
+        } else if (step.verb == "environment")
             s.environment_results.push_back(static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0)));
         else s.steps.push_back(std::move(step));
     }

@@ -141,6 +141,7 @@ struct Scenario {
     std::vector<std::string> hidden;           // interface names the runtime does not offer
     std::vector<HRESULT> environment_results;  // completion results of successive environment creations
     std::vector<Step> steps;                   // run in order once the view has navigated
+    std::vector<std::string> beforeunload;     // the page's answers to close-time navigations
 };
 const Scenario& scenario();
 // Starts the steps (once, after the first Navigate).

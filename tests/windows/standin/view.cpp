@@ -136,6 +136,7 @@ public:
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
         if (HRESULT hr = check("Navigate", show(uri)); FAILED(hr)) return hr;
         start_navigation(uri);
+        if (std::wstring_view(uri) == L"about:blank") post([this] { answer_beforeunload(); });
         if (scripts_pending_ > 0)
             log("note: Navigate while " + std::to_string(scripts_pending_) + " scripts are not yet confirmed");
         if (surface != nullptr) surface->text(L"WebView2 stand-in runtime - Navigate: " + std::wstring(uri));
@@ -230,6 +231,18 @@ public:
             log("event NavigationStarting " + std::to_string(id) + " " + narrow(uri));
             fire(starting_, make_starting_args(id, narrow(uri)));
         });
+    }
+    // Leaving the page runs its beforeunload: the scenario's next answer,
+    // else leave. Staying cancels the navigation before it commits.
+    void answer_beforeunload() {
+        if (closed) return;
+        const auto& answers = scenario().beforeunload;
+        const std::string answer = beforeunloads_ < answers.size() ? answers[beforeunloads_] : "leave";
+        ++beforeunloads_;
+        if (answer != "stay" && answer != "leave") violation("beforeunload answers are stay or leave, not " + answer);
+        log("page: beforeunload " + answer);
+        if (answer == "stay") complete_navigation(COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0, false);
+        else complete_navigation(-1, 0, true);
     }
     // Completes the newest announced navigation; a committed one first
     // loads its content (ContentLoading, the address becomes the Source).
@@ -393,6 +406,7 @@ private:
     std::vector<Held<ICoreWebView2NavigationStartingEventHandler>> starting_;
     std::vector<Held<ICoreWebView2ContentLoadingEventHandler>> loading_;
     uint64_t navigation_ids_ = 0;
+    size_t beforeunloads_ = 0;
     uint64_t current_navigation_ = 0;  // the newest one announced
     std::wstring pending_source_;      // its address, the Source once it commits
     std::wstring source_ = L"about:blank";

@@ -33,6 +33,10 @@ public:
     virtual void evaluate(std::string script, std::function<void(Result<std::string>)> done) = 0;
     // Opens the engine's development tools.
     virtual Result<void> open_devtools() = 0;
+    // Asks the page whether the window may close (its `beforeunload`); the
+    // view closes the window once the page agrees. False when the view cannot
+    // ask yet: the window closes at once.
+    virtual bool close_page() = 0;
 };
 
 struct Window final : HostWindow {

@@ -103,9 +103,12 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (window != nullptr) emit_to(*backend, *window, "vireo://blur", nullptr);
             break;
         case WM_CLOSE:
-            // A native listener may keep the window open.
+            // A native listener may keep the window open; then the page's
+            // beforeunload may, through the view, which closes the window
+            // when the page agrees.
             if (window != nullptr && backend->events().emit_to(window->label, "vireo://close-requested", nullptr))
                 handled = true;
+            else if (window != nullptr && window->view && window->view->close_page()) handled = true;
             break;
         case WM_SETTINGCHANGE:
             if (window != nullptr && lp != 0 &&

@@ -30,6 +30,7 @@
 #include "arguments.hpp"
 #include "channel.hpp"
 #include "com.hpp"
+#include "close_guard.hpp"
 #include "drop.hpp"
 #include "navigation.hpp"
 #include "options.hpp"
@@ -120,6 +121,7 @@ struct View : std::enable_shared_from_this<View> {
     bool focus_wanted = false;                    // the window took focus before the controller existed
     ReloadBudget reloads;                         // after render process failures
     std::shared_ptr<NavigationWatch> navigation;  // failed navigations and their retries
+    CloseGuard close_guard{[this] { close_window(); }};
     size_t scripts_pending = 0;
     std::map<std::string, EvalDone, std::less<>> evaluations;  // by nonce
     bool closed = false;
@@ -146,6 +148,7 @@ struct View : std::enable_shared_from_this<View> {
     void message_received(ICoreWebView2WebMessageReceivedEventArgs* args);
     void resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args);
     void post_reply(const std::string& json);
+    void close_window();
 };
 
 // Answers one bridge call with a web message, always on the main thread.
@@ -306,6 +309,10 @@ void View::add_handlers() {
 
     navigation = std::make_shared<NavigationWatch>(
         backend, webview, backend.shell().context.config().product_name.value_or(config.title));
+    navigation->on_completed = [weak](uint64_t, const std::wstring& address, bool success,
+                                      COREWEBVIEW2_WEB_ERROR_STATUS) {
+        if (auto view = weak.lock(); view && !view->closed) view->close_guard.completed(address, success);
+    };
     check(navigation->attach(), "could not watch navigations");
 }
 
@@ -434,6 +441,14 @@ void View::resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args) 
     args->put_Response(answer.get());
 }
 
+// The page agreed to close: the window goes through the normal path, after
+// the engine's event that said so has returned.
+void View::close_window() {
+    backend.post([window = hwnd] {
+        if (IsWindow(window)) DestroyWindow(window);
+    });
+}
+
 void View::post_reply(const std::string& json) {
     // A document that navigated away meanwhile simply never sees the reply.
     if (webview) webview->PostWebMessageAsJson(widen(json).c_str());
@@ -471,6 +486,8 @@ public:
         view_->controller->put_IsVisible(visible ? TRUE : FALSE);
         if (visible) view_->controller->put_Bounds(bounds);
     }
+
+    bool close_page() override { return view_->webview && view_->close_guard.request(view_->webview.get()); }
 
     void focus() override {
         if (view_->controller) view_->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
