@@ -2,7 +2,7 @@
 // with real input land in the person's download folder (a private
 // XDG_DOWNLOAD_DIR) under plain, never-reused names, the page stays, and
 // the download bar names the saved file and shows it in its folder through
-// a stand-in file manager.
+// a stand-in file manager, or says why a download failed.
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -114,6 +114,16 @@ TEST(Downloads, ClickedLinksAreSavedUnderFreePlainNamesAndShownInTheBar) {
                 ? ""
                 : ": " + file_manager.calls()[0].method + " " +
                       (file_manager.calls()[0].uris.empty() ? "" : file_manager.calls()[0].uris[0]));
+
+    // A download folder that cannot be made (a file holds its name): the bar
+    // says so, and nothing is written.
+    fs::rename(folder, home.path() / "kept");
+    std::ofstream(folder) << "in the way";
+    ASSERT_TRUE(click_element(host, *xid, "document.getElementById('report')")) << "xdotool failed";
+    EXPECT_TRUE(wait_widget(host, "vireo-download", "Could not be downloaded", seen))
+        << "expected a download bar saying the download failed, saw: " << seen;
+    EXPECT_EQ(read_file(folder), "in the way");
+    EXPECT_EQ(files_in(home.path() / "kept"), expected) << "found " << names(files_in(home.path() / "kept"));
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ Result<std::string> move_to_free_name(const std::string& from, const fs::path& f
     return fail(os::error_text(EEXIST));
 }
 
-void set_text(GtkLabel* label, const std::string& text) {
-    if (label != nullptr) gtk_label_set_text(label, text.c_str());  // plain text, never markup
+// Labels of a bar that is still there (its window may have closed).
+void set_text(const Transfer& t, GtkLabel* label, const std::string& text) {
+    if (t.bar != nullptr) gtk_label_set_text(label, text.c_str());  // plain text, never markup
 }
 
 void show_state(Transfer& t) {
@@ -91,7 +92,6 @@ void show_state(Transfer& t) {
     gtk_widget_set_visible(t.cancel, running);
     gtk_widget_set_visible(t.open, !t.saved.empty());
     gtk_widget_set_visible(t.reveal, !t.saved.empty());
-    if (t.failed) gtk_info_bar_set_message_type(GTK_INFO_BAR(t.bar), GTK_MESSAGE_ERROR);
 }
 
 // Opening and showing run on the worker pool: the file manager is asked
@@ -158,11 +158,13 @@ void add_bar(Transfer& t, GtkWidget* content) {
     show_state(t);
 }
 
+// `reason` empty: the person cancelled it.
 void fail_transfer(Transfer& t, const std::string& reason) {
     t.failed = true;
     t.remove_temporary();
-    set_text(t.status, "Could not be downloaded: " + reason);
+    set_text(t, t.status, reason.empty() ? std::string("Cancelled") : "Could not be downloaded: " + reason);
     show_state(t);
+    if (t.bar != nullptr && !reason.empty()) gtk_info_bar_set_message_type(GTK_INFO_BAR(t.bar), GTK_MESSAGE_ERROR);
 }
 
 // Picks the folder and the plain name, and points the engine at a fresh
@@ -171,7 +173,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     Transfer& t = transfer_of(download);
     t.backend->guard([&] {
         t.name = downloads::plain_file_name(suggested != nullptr ? suggested : "");
-        set_text(t.title, t.name);
+        set_text(t, t.title, t.name);
         const std::string folder = downloads::download_folder(os::user_directories());
         std::error_code ec;
         if (folder.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -207,7 +209,7 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
     Transfer& t = transfer_of(download);
     t.backend->guard([&] {
         const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
-        if (!t.failed) fail_transfer(t, cancelled ? "cancelled" : error->message);
+        if (!t.failed) fail_transfer(t, cancelled ? std::string() : std::string(error->message));
     });
 }
 
@@ -220,8 +222,8 @@ void on_finished(WebKitDownload* download, gpointer) {
         if (!saved) return fail_transfer(t, saved.error());
         t.temporary.clear();
         t.saved = *saved;
-        set_text(t.title, fs::path(t.saved).filename().string());
-        set_text(t.status, "Saved in " + fs::path(t.saved).parent_path().string());
+        set_text(t, t.title, fs::path(t.saved).filename().string());
+        set_text(t, t.status, "Saved in " + fs::path(t.saved).parent_path().string());
         show_state(t);
     });
 }
