@@ -156,9 +156,13 @@ TEST_F(Notifications, ReachTheDesktopServiceWhoseClicksAndClosesReachThePage) {
     EXPECT_TRUE(host_->wait_for("__events.includes('Build finished:show')", 5s))
         << "events: " << host_->eval("return __events;").dump();
 
+    // A click on it reaches the page and brings the minimized window back.
+    ASSERT_TRUE(run_capture({"xdotool", "windowminimize", "--sync", xid_}));
     service.click(first.id);
     EXPECT_TRUE(host_->wait_for("__events.includes('Build finished:click')", 5s))
         << "events: " << host_->eval("return __events;").dump();
+    EXPECT_TRUE(wait_until([&] { return visible_windows(host_->process().pid()) == 1; }, 5s))
+        << "the window stayed minimized after a click on its notification";
     service.dismiss(first.id);
     EXPECT_TRUE(host_->wait_for("__events.includes('Build finished:close')", 5s))
         << "events: " << host_->eval("return __events;").dump();
