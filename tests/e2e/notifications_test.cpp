@@ -123,6 +123,14 @@ TEST_F(PermissionQuestion, NamesTheSiteEscapeDeniesOnceAndAnAllowHoldsForTheRun)
               true);
     EXPECT_TRUE(host_->wait_for("__events.includes('close')", 10s))
         << "events: " << host_->eval("return __events;").dump();
+
+    // A question goes with the page that asked it.
+    ASSERT_EQ(host_->eval("navigator.geolocation.getCurrentPosition(() => {}, () => {}); return true;"), true);
+    std::string seen;
+    EXPECT_TRUE(wait_widget(*host_, kQuestion, "127.0.0.1 wants to know your location", seen))
+        << "expected a question about the location, saw: " << seen;
+    ASSERT_EQ(host_->eval("setTimeout(() => location.reload(), 0); return true;"), true);
+    EXPECT_TRUE(question_gone()) << "the question stayed after its page went away";
 }
 
 TEST_F(Notifications, ReachTheDesktopServiceWhoseClicksAndClosesReachThePage) {

@@ -2,7 +2,8 @@
 // camera, microphone, screen capture or the clipboard, a bar at the top of
 // its window names the site and what it wants, with Deny (the default) and
 // Allow. What the person chose is kept by the core's policy for the run;
-// Escape, the close button or the window closing deny this request only.
+// Escape, the close button, the window closing or the page going away deny
+// this request only.
 //   https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.permission-request.html
 #include <vector>
 
@@ -154,10 +155,26 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     return TRUE;
 }
 
+// A new document in the view: questions of the old one go unanswered
+// (denied, not remembered), so none is left naming a page that is gone.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* backend = static_cast<Backend*>(self);
+    const Window* window = backend->find(view);
+    if (window == nullptr) return;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(window->content));
+    for (GList* it = children; it != nullptr; it = it->next) {
+        if (g_object_get_data(G_OBJECT(it->data), "vireo-question") != nullptr)
+            gtk_widget_destroy(GTK_WIDGET(it->data));
+    }
+    g_list_free(children);
+}
+
 }  // namespace
 
 void ask_permissions(Backend& backend, WebKitWebView* view) {
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &backend);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &backend);
 }
 
 }  // namespace vireo::gtk
