@@ -5,6 +5,7 @@
 // a stand-in file manager, or says why a download failed.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,10 @@ TEST(Downloads, ClickedLinksAreSavedUnderFreePlainNamesAndShownInTheBar) {
             << "expected a download bar naming '" << c.saved << "', saw: " << seen;
     }
     EXPECT_FALSE(fs::exists(home.path() / "outside")) << "a suggested path left the download folder";
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(fs::status(folder / "report.csv").permissions(), fs::perms(0666 & ~mask))
+        << "a saved file should get the mode of any new file (umask " << mask << ")";
     EXPECT_TRUE(
         host.wait_for("location.href === " + json(server.url("/")).dump() + " && window.__marker === 'stayed'", 2s))
         << "the page moved to " << host.eval("return location.href;");

@@ -63,8 +63,9 @@ Transfer& transfer_of(WebKitDownload* download) {
 Result<std::string> move_to_free_name(const std::string& from, const fs::path& folder, std::string_view name) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string target = (folder / downloads::free_name(name, [&](const std::string& candidate) {
+                                  // A name that cannot be checked is tried: the rename says why.
                                   std::error_code ec;
-                                  return fs::exists(folder / candidate, ec) || ec;
+                                  return fs::exists(folder / candidate, ec);
                               })).string();
         if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
         if (errno == EINVAL || errno == ENOSYS) {
@@ -190,7 +191,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
         ::close(fd);
         t.temporary = pattern;
         std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(pattern.c_str(), nullptr, nullptr), g_free);
-        // The engine replaces the empty file it was given.
+        // The engine replaces the empty (private) file it was given with a
+        // new one, which gets the usual mode.
         webkit_download_set_allow_overwrite(download, TRUE);
         webkit_download_set_destination(download, uri.get());
     });
