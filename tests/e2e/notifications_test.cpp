@@ -22,8 +22,8 @@ const std::string kWants = "127.0.0.1 wants to show notifications";
 
 // The site's page: pressing its button asks for notifications (the engine
 // wants a person's gesture); the answer lands in window.__answer. It asks on
-// mousedown, not click: the engine ends a gesture when it runs a script from
-// the API, and the test's polling scripts could fall between press and release.
+// mousedown, not click: asked on click, the engine now and then saw no gesture
+// when the test's polling scripts ran between press and release.
 const std::string kPage = R"(<!doctype html><title>site</title>
 <body style='font: 20px sans-serif; padding-top: 40px'>
 <button id='ask' style='font-size: 20px'>Turn on notifications</button>
