@@ -66,6 +66,19 @@ if grep -q '^#! screenshot' "$scenario"; then
     sleep 1  # let Wine paint
     import -display "$DISPLAY" -window root "$ARTEFACTS/standin-$name.png" || fail "no screenshot"
 fi
+# A second start of the program once a log line contains <text> ("#! second
+# after <text>"): it must hand over to the running one and end with 0.
+second_after=$(sed -n 's/^#! second after //p' "$scenario")
+if [ -n "$second_after" ]; then
+    for _ in $(seq 200); do
+        grep -qF "$second_after" "$log" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -qF "$second_after" "$log" 2>/dev/null || fail "no log line '$second_after' within 20 s for the second start"
+    second=0
+    timeout 30 "$WINE" "$exe" 2>"$work/stderr2" || second=$?
+    [ "$second" -eq 0 ] || fail "the second start ended with status $second, expected 0; stderr: $(cat "$work/stderr2")"
+fi
 wait "$pid" || status=$?
 tr -d '\r' <"$work/stderr" >"$ARTEFACTS/standin-$name.stderr"
 [ -f "$log" ] || fail "the stand-in wrote no log (was it loaded?); stderr: $(cat "$work/stderr")"

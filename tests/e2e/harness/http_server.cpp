@@ -33,7 +33,10 @@ HttpServer::HttpServer(int wanted_port) : state_(std::make_unique<State>()) {
                     return;
                 }
                 soup_server_message_set_status(msg, 200, nullptr);
-                soup_message_headers_append(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
+                SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+                soup_message_headers_append(headers, "Cache-Control", "no-store");
+                for (const auto& [name, value] : it->second.headers)
+                    soup_message_headers_append(headers, name.c_str(), value.c_str());
                 soup_server_message_set_response(msg, it->second.content_type.c_str(), SOUP_MEMORY_COPY,
                                                  it->second.body.data(), it->second.body.size());
             },
@@ -74,9 +77,10 @@ HttpServer::~HttpServer() {
     thread_.join();
 }
 
-void HttpServer::page(std::string path, std::string body, std::string content_type) {
+void HttpServer::page(std::string path, std::string body, std::string content_type,
+                      std::map<std::string, std::string> headers) {
     std::lock_guard lock(state_->mutex);
-    state_->pages[std::move(path)] = Page{std::move(body), std::move(content_type)};
+    state_->pages[std::move(path)] = Page{std::move(body), std::move(content_type), std::move(headers)};
 }
 
 std::string HttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -19,7 +19,10 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    void page(std::string path, std::string body, std::string content_type = "text/html; charset=utf-8");
+    // Serves `body` at `path`, with `headers` added to the response
+    // (Content-Disposition, ...).
+    void page(std::string path, std::string body, std::string content_type = "text/html; charset=utf-8",
+              std::map<std::string, std::string> headers = {});
     std::string url(std::string_view path = "/") const;
     std::string origin() const;
     int port() const noexcept { return port_; }
@@ -27,6 +30,7 @@ public:
     struct Page {
         std::string body;
         std::string content_type;
+        std::map<std::string, std::string> headers;
     };
 
 private:

@@ -10,6 +10,7 @@
 //   {"id": 6, "op": "granted"}   (the names of the commands the permission table grants)
 //   {"id": 7, "op": "find-bar"}   ({visible, status}: the find bar and the text it shows)
 //   {"id": 8, "op": "spelling"}   ({enabled, languages}: the view's spell checking)
+//   {"id": 9, "op": "widgets"}   (the shell's bars and questions: see shell_widgets)
 // Besides morvela's command table it has `plugin:test-slow|wait`, a slow
 // command on the worker pool that local pages may call.
 // Answers and events on stdout, one JSON object a line:
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <thread>
 #include <nlohmann/json.hpp>
@@ -91,6 +93,60 @@ json spelling_state() {
     return {{"enabled", webkit_web_context_get_spell_checking_enabled(context) != FALSE}, {"languages", languages}};
 }
 
+// Collects the visible labels and buttons under `widget`; a button's centre
+// is given in its toplevel's coordinates, where real input can aim.
+void collect(GtkWidget* widget, GtkWidget* toplevel, json& texts, json& buttons) {
+    if (!gtk_widget_is_visible(widget)) return;
+    if (GTK_IS_LABEL(widget)) texts.push_back(gtk_label_get_text(GTK_LABEL(widget)));
+    if (GTK_IS_BUTTON(widget)) {
+        GtkAllocation box;
+        gtk_widget_get_allocation(widget, &box);
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(widget, toplevel, box.width / 2, box.height / 2, &x, &y);
+        const char* label = gtk_button_get_label(GTK_BUTTON(widget));
+        buttons.push_back({{"label", label != nullptr ? label : ""}, {"x", x}, {"y", y}});
+        return;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    struct Walk {
+        GtkWidget* toplevel;
+        json* texts;
+        json* buttons;
+    } walk{toplevel, &texts, &buttons};
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+            auto* w = static_cast<Walk*>(data);
+            collect(child, w->toplevel, *w->texts, *w->buttons);
+        },
+        &walk);
+}
+
+// The widgets the shell puts around its views, found by their "vireo-"
+// names: [{"name", "window" (its title), "texts": [...], "buttons": [{"label", "x", "y"}]}].
+json shell_widgets() {
+    json found = json::array();
+    std::function<void(GtkWidget*, GtkWidget*)> search = [&](GtkWidget* widget, GtkWidget* toplevel) {
+        const char* name = gtk_widget_get_name(widget);
+        if (name != nullptr && g_str_has_prefix(name, "vireo-") && gtk_widget_is_visible(widget)) {
+            json texts = json::array(), buttons = json::array();
+            collect(widget, toplevel, texts, buttons);
+            const char* title = gtk_window_get_title(GTK_WINDOW(toplevel));
+            found.push_back(
+                {{"name", name}, {"window", title != nullptr ? title : ""}, {"texts", texts}, {"buttons", buttons}});
+            return;
+        }
+        if (!GTK_IS_CONTAINER(widget)) return;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* it = children; it != nullptr; it = it->next) search(GTK_WIDGET(it->data), toplevel);
+        g_list_free(children);
+    };
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* it = toplevels; it != nullptr; it = it->next) search(GTK_WIDGET(it->data), GTK_WIDGET(it->data));
+    g_list_free(toplevels);
+    return found;
+}
+
 void handle_request(vireo::App& app, const std::string& line) {
     json request = json::parse(line, nullptr, false);
     if (!request.is_object()) return emit({{"ok", false}, {"error", "bad request"}});
@@ -123,6 +179,8 @@ void handle_request(vireo::App& app, const std::string& line) {
         json names = json::array();
         for (const auto& [command, entries] : morvela::generated::permissions().allowed) names.push_back(command);
         emit({{"id", id}, {"ok", true}, {"value", names}});
+    } else if (op == "widgets") {
+        emit({{"id", id}, {"ok", true}, {"value", shell_widgets()}});
     } else if (op == "keep-open") {
         g_keep_open = request.value("on", false);
         emit({{"id", id}, {"ok", true}, {"value", nullptr}});

@@ -20,6 +20,8 @@
 //                                 (0 unless given); a download never commits
 //   waitn <count> <text>          <count> logged lines containing text, within 10 s
 //   wait <text>                   a logged line containing text, within 10 s
+//   wait_front                    the view's parent window shown, not minimized
+//                                 and in the foreground, within 10 s
 //   absent <text>                 no logged line contains text
 //   quiet <seconds> <text>        no logged line contains text for that long
 //   close                         asks the parent window to close
@@ -142,6 +144,22 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
         if (std::chrono::steady_clock::now() - started >= limit) {
             log("scenario: quiet " + step.rest);
             next(index + 1);
+        } else {
+            post([index, started] { run_step(index, started); }, 50);
+        }
+        return;
+    }
+    if (step.verb == "wait_front") {
+        HWND parent = parent_window();
+        const bool iconic = IsIconic(parent), visible = IsWindowVisible(parent),
+                   front = GetForegroundWindow() == parent;
+        if (!iconic && visible && front) {
+            log("scenario: seen the window in front");
+            next(index + 1);
+        } else if (std::chrono::steady_clock::now() - started > kWaitLimit) {
+            violation("expected the window shown, restored and in the foreground within 10 s; seen minimized=" +
+                      std::to_string(iconic) + " visible=" + std::to_string(visible) +
+                      " foreground=" + std::to_string(front));
         } else {
             post([index, started] { run_step(index, started); }, 50);
         }

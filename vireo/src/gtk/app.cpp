@@ -51,6 +51,8 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     g_object_set_data(G_OBJECT(record->view), "vireo-window", record.get());
     emit_window_events(*this, record->window, config.label);
     watch_failures(record->view, config.label, shell().context.config().product_name.value_or(config.title));
+    ask_permissions(*this, record->view);
+    show_notifications(*this, record->view);
     record->content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(record->content), GTK_WIDGET(record->view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(record->window), record->content);

@@ -78,6 +78,15 @@ void add_browser_keys(Window& window);
 void guard_close(Window& window);
 // spelling.cpp: spell checking in the person's languages.
 void enable_spell_checking(WebKitWebContext* context);
+// downloads.cpp: responses a page cannot show are saved into the download
+// folder and shown in a bar at the bottom of their window.
+void save_downloads(Backend& backend, WebKitWebContext* context);
+// permission_question.cpp: the person is asked before a page gets
+// notifications, location, camera, microphone, screen or clipboard.
+void ask_permissions(Backend& backend, WebKitWebView* view);
+// notifications.cpp: page notifications go to the desktop's notification
+// service; a click on one brings its window to the front.
+void show_notifications(Backend& backend, WebKitWebView* view);
 // scheme.cpp: answers app-local requests from the asset table.
 void register_app_scheme(Backend& backend, WebKitWebContext* context);
 

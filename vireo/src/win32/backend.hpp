@@ -39,12 +39,16 @@ public:
     virtual bool close_page() = 0;
 };
 
+// single_instance.cpp: a named mutex and a message-only window.
+std::unique_ptr<InstanceChannel> windows_instance_channel();
+
 struct Window final : HostWindow {
     // What the system reports (window_system.cpp).
     WindowFacts facts() const override;
     PixelRect webview_bounds() const override;
     Result<void> toggle_maximize() override;
     Result<void> toggle_devtools() override;
+    void present() override;
 
     HWND hwnd = nullptr;       // destroyed by the system when the user closes it
     std::wstring data_folder;  // the view's profile folder
@@ -73,6 +77,7 @@ private:
     void quit_loop() override { PostQuitMessage(0); }
     Result<void> open_window(const WindowConfig& config) override;
     void evaluate_in(HostWindow& window, std::string script, std::function<void(Result<std::string>)> done) override;
+    std::unique_ptr<InstanceChannel> instance_channel() override { return windows_instance_channel(); }
 
     HWND dispatcher_ = nullptr;  // message-only window that runs post()ed work
 };

@@ -103,6 +103,14 @@ Result<void> Window::toggle_maximize() {
     return {};
 }
 
+// A later start of the program asked for this window: restored if
+// minimized, shown, and brought to the front (the later start allowed it
+// with AllowSetForegroundWindow).
+void Window::present() {
+    ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(hwnd);
+}
+
 PixelRect Window::webview_bounds() const {
     // The view fills the client area (see WebView::resize).
     RECT client{};

@@ -1,0 +1,180 @@
+// Permission questions: when a page asks for notifications, location,
+// camera, microphone, screen capture or the clipboard, a bar at the top of
+// its window names the site and what it wants, with Deny (the default) and
+// Allow. What the person chose is kept by the core's policy for the run;
+// Escape, the close button, the window closing or the page going away deny
+// this request only.
+//   https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.permission-request.html
+#include <vector>
+
+#include "../core/site_permissions.hpp"
+#include "backend.hpp"
+#include "vireo/url.hpp"
+
+namespace vireo::gtk {
+namespace {
+
+enum Response { kAllow = 1, kDeny = 2 };
+
+// The run's answers, shared by every window.
+SitePermissions& policy() {
+    static SitePermissions answers;
+    return answers;
+}
+
+struct Site {
+    std::string origin;  // the key of remembered answers
+    std::string host;    // what the question names
+};
+
+// The site is the view's current document: the engine's requests carry no
+// origin of their own.
+Site site_of(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    auto url = Url::parse(uri != nullptr ? uri : "");
+    if (!url) return {"null", ""};
+    return {url->origin(), url->host};
+}
+
+std::vector<PermissionKind> kinds_of(WebKitPermissionRequest* request) {
+    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return {PermissionKind::Notifications};
+    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return {PermissionKind::Location};
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return {PermissionKind::Clipboard};
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+        auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+        if (webkit_user_media_permission_is_for_display_device(media)) return {PermissionKind::ScreenCapture};
+        std::vector<PermissionKind> kinds;
+        if (webkit_user_media_permission_is_for_video_device(media)) kinds.push_back(PermissionKind::Camera);
+        if (webkit_user_media_permission_is_for_audio_device(media)) kinds.push_back(PermissionKind::Microphone);
+        return kinds;
+    }
+    return {};
+}
+
+void settle(WebKitPermissionRequest* request, PermissionAnswer answer) {
+    if (answer == PermissionAnswer::Allow) webkit_permission_request_allow(request);
+    else webkit_permission_request_deny(request);
+}
+
+// One question on screen; owned by its bar. Requests of the same site and
+// kinds that arrive while it is shown join it. Whatever is still unanswered
+// when the bar goes (the window closed) is denied.
+struct Question {
+    Backend* backend = nullptr;
+    GtkWidget* view = nullptr;  // beside the bar in the same box
+    Site site;
+    std::vector<PermissionKind> kinds;
+    std::vector<ObjectPtr<WebKitPermissionRequest>> requests;
+
+    void answer(PermissionAnswer answer) {
+        policy().remember(site.origin, kinds, answer);
+        for (auto& request : requests) settle(request.get(), answer);
+        requests.clear();
+    }
+    ~Question() { answer(PermissionAnswer::Dismiss); }
+};
+
+void on_response(GtkInfoBar* bar, gint response, gpointer data) {
+    auto* question = static_cast<Question*>(data);
+    question->backend->guard([&] {
+        question->answer(response == kAllow  ? PermissionAnswer::Allow
+                         : response == kDeny ? PermissionAnswer::Deny
+                                             : PermissionAnswer::Dismiss);
+        // Keys go back to the page. The bar goes once this press has been
+        // handled: a button destroyed inside its own release handler leaves
+        // GTK's pointer grab to end on the next click, which the page would
+        // then not get as a person's click.
+        gtk_widget_grab_focus(question->view);
+        gtk_widget_hide(GTK_WIDGET(bar));
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer widget) -> gboolean {
+                gtk_widget_destroy(GTK_WIDGET(widget));
+                return G_SOURCE_REMOVE;
+            },
+            g_object_ref(bar), g_object_unref);
+    });
+}
+
+// The bar showing the same question in this window, if any.
+Question* shown(GtkWidget* content, const Site& site, const std::vector<PermissionKind>& kinds) {
+    Question* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(content));
+    for (GList* it = children; it != nullptr; it = it->next) {
+        auto* q = static_cast<Question*>(g_object_get_data(G_OBJECT(it->data), "vireo-question"));
+        if (q != nullptr && q->site.origin == site.origin && q->kinds == kinds) found = q;
+    }
+    g_list_free(children);
+    return found;
+}
+
+void ask(Backend& backend, GtkWidget* content, WebKitWebView* view, Site site, std::vector<PermissionKind> kinds,
+         WebKitPermissionRequest* request) {
+    if (Question* q = shown(content, site, kinds)) {
+        q->requests.push_back(retain(request));
+        return;
+    }
+    const std::string text = permission_question(site.host, kinds);
+    auto* question = new Question{&backend, GTK_WIDGET(view), std::move(site), std::move(kinds), {}};
+    question->requests.push_back(retain(request));
+
+    GtkWidget* widget = gtk_info_bar_new();
+    gtk_widget_set_name(widget, "vireo-permission-question");
+    g_object_set_data_full(G_OBJECT(widget), "vireo-question", question,
+                           [](gpointer p) { delete static_cast<Question*>(p); });
+    GtkInfoBar* bar = GTK_INFO_BAR(widget);
+    gtk_info_bar_set_message_type(bar, GTK_MESSAGE_QUESTION);
+    // The close button also makes Escape answer (GtkInfoBar's "close" binding).
+    gtk_info_bar_set_show_close_button(bar, TRUE);
+    GtkWidget* label = gtk_label_new(text.c_str());  // the host is the page's: plain text only
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_box_pack_start(GTK_BOX(gtk_info_bar_get_content_area(bar)), label, TRUE, TRUE, 0);
+    GtkWidget* deny = gtk_info_bar_add_button(bar, "Deny", kDeny);
+    gtk_info_bar_add_button(bar, "Allow", kAllow);
+    gtk_info_bar_set_default_response(bar, kDeny);
+    g_signal_connect(bar, "response", G_CALLBACK(on_response), question);
+    gtk_box_pack_start(GTK_BOX(content), widget, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(content), widget, 0);
+    gtk_widget_show_all(widget);
+    // Keys go to the question, so Enter denies and Escape dismisses.
+    gtk_widget_grab_focus(deny);
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self) {
+    auto* backend = static_cast<Backend*>(self);
+    std::vector<PermissionKind> kinds = kinds_of(request);
+    if (kinds.empty()) return FALSE;  // other kinds keep the engine's own answer
+    backend->guard([&] {
+        Site site = site_of(view);
+        if (auto known = policy().known(site.origin, kinds)) return settle(request, *known);
+        const Window* window = backend->find(view);
+        if (window == nullptr) return settle(request, PermissionAnswer::Deny);
+        ask(*backend, window->content, view, std::move(site), std::move(kinds), request);
+    });
+    return TRUE;
+}
+
+// A new document in the view: questions of the old one go unanswered
+// (denied, not remembered), so none is left naming a page that is gone.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* backend = static_cast<Backend*>(self);
+    const Window* window = backend->find(view);
+    if (window == nullptr) return;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(window->content));
+    for (GList* it = children; it != nullptr; it = it->next) {
+        if (g_object_get_data(G_OBJECT(it->data), "vireo-question") != nullptr)
+            gtk_widget_destroy(GTK_WIDGET(it->data));
+    }
+    g_list_free(children);
+}
+
+}  // namespace
+
+void ask_permissions(Backend& backend, WebKitWebView* view) {
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &backend);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &backend);
+}
+
+}  // namespace vireo::gtk
