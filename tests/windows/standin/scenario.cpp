@@ -22,6 +22,10 @@
 //   wait <text>                   a logged line containing text, within 10 s
 //   wait_front                    the view's parent window shown, not minimized
 //                                 and in the foreground, within 10 s
+//   wait_window fullscreen|maximized|normal
+//                                 the parent window borderless over its monitor,
+//                                 maximized with its frame, or neither, within 10 s
+//   fullscreen on|off             the page's element enters or leaves fullscreen
 //   absent <text>                 no logged line contains text
 //   quiet <seconds> <text>        no logged line contains text for that long
 //   close                         asks the parent window to close
@@ -117,6 +121,20 @@ bool seen(const std::string& text) { return seen_count(text) > 0; }
 
 void run_step(size_t index, std::chrono::steady_clock::time_point started);
 
+// "fullscreen" (no frame, covering its monitor), "maximized" (with its
+// frame), or "normal".
+std::string window_state(HWND window) {
+    const auto style = GetWindowLongPtrW(window, GWL_STYLE);
+    RECT r{};
+    GetWindowRect(window, &r);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    if ((style & WS_CAPTION) == 0 && EqualRect(&r, &monitor.rcMonitor)) return "fullscreen";
+    if ((style & WS_CAPTION) != 0 && IsZoomed(window)) return "maximized";
+    return "normal";
+}
+
 // The `quiet` step being run and the log length when it began.
 size_t quiet_index = SIZE_MAX;
 size_t quiet_from = 0;
@@ -165,6 +183,19 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
         }
         return;
     }
+    if (step.verb == "wait_window") {
+        HWND parent = parent_window();
+        const std::string seen = window_state(parent);
+        if (seen == step.rest) {
+            log("scenario: seen the window " + seen);
+            next(index + 1);
+        } else if (std::chrono::steady_clock::now() - started > kWaitLimit) {
+            violation("expected the window " + step.rest + " within 10 s; seen " + seen);
+        } else {
+            post([index, started] { run_step(index, started); }, 50);
+        }
+        return;
+    }
     if (step.verb == "wait" || step.verb == "waitn") {
         size_t wanted = 1;
         std::string text = step.rest;
@@ -198,6 +229,8 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
         fire_request(step.rest);
     } else if (step.verb == "new_window") {
         fire_new_window(step.rest);
+    } else if (step.verb == "fullscreen") {
+        fire_fullscreen(step.rest == "on");
     } else if (step.verb == "navigate") {
         fire_navigation_starting(step.rest);
     } else if (step.verb == "navigation_completed") {

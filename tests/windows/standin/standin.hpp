@@ -160,6 +160,7 @@ void fire_process_failed(int kind);
 // uncommitted one (a download) never loads content.
 void fire_navigation_completed(int status, int http_status, bool committed);
 void fire_navigation_starting(const std::string& uri);  // a navigation the page starts
+void fire_fullscreen(bool on);                          // the page's fullscreen element comes or goes
 std::string bridge_key();                               // taken from the scripts the program added
 // Creates an environment object for the entry point.
 ICoreWebView2Environment* make_environment();

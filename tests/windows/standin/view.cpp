@@ -121,6 +121,22 @@ public:
         start_navigation(L"data:text/html;charset=utf-8;base64,");
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
+        ICoreWebView2ContainsFullScreenElementChangedEventHandler* h, EventRegistrationToken* token) override {
+        return add("add_ContainsFullScreenElementChanged", fullscreen_handlers_, h, token);
+    }
+    HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* contains) override {
+        if (contains == nullptr) violation("webview.get_ContainsFullScreenElement with a null out-pointer");
+        if (HRESULT hr = check("get_ContainsFullScreenElement"); FAILED(hr)) return hr;
+        *contains = fullscreen_ ? TRUE : FALSE;
+        return S_OK;
+    }
+    // A page's element enters or leaves fullscreen.
+    void set_fullscreen(bool on) {
+        fullscreen_ = on;
+        auto copy = fullscreen_handlers_;
+        for (auto& h : copy) h->Invoke(this, nullptr);
+    }
     HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
                                                      EventRegistrationToken* token) override {
         return add("add_NavigationStarting", starting_, h, token);
@@ -216,6 +232,7 @@ public:
         navigations_.clear();
         starting_.clear();
         loading_.clear();
+        fullscreen_handlers_.clear();
         settings_.reset();
     }
 
@@ -306,9 +323,7 @@ public:
     STANDIN_FORBID(unused_get_DocumentTitle)
     STANDIN_FORBID(unused_AddHostObjectToScript)
     STANDIN_FORBID(unused_RemoveHostObjectFromScript)
-    STANDIN_FORBID(unused_add_ContainsFullScreenElementChanged)
     STANDIN_FORBID(unused_remove_ContainsFullScreenElementChanged)
-    STANDIN_FORBID(unused_get_ContainsFullScreenElement)
     STANDIN_FORBID(unused_remove_WebResourceRequested)
     STANDIN_FORBID(unused_58)
     STANDIN_FORBID(unused_59)
@@ -405,6 +420,8 @@ private:
     std::vector<Held<ICoreWebView2NavigationCompletedEventHandler>> navigations_;
     std::vector<Held<ICoreWebView2NavigationStartingEventHandler>> starting_;
     std::vector<Held<ICoreWebView2ContentLoadingEventHandler>> loading_;
+    std::vector<Held<ICoreWebView2ContainsFullScreenElementChangedEventHandler>> fullscreen_handlers_;
+    bool fullscreen_ = false;
     uint64_t navigation_ids_ = 0;
     size_t beforeunloads_ = 0;
     uint64_t current_navigation_ = 0;  // the newest one announced
@@ -607,6 +624,7 @@ void fire_process_failed(int kind) {
 void fire_navigation_completed(int status, int http_status, bool committed) {
     live_view("a completed navigation").complete_navigation(status, http_status, committed);
 }
+void fire_fullscreen(bool on) { live_view("a fullscreen change").set_fullscreen(on); }
 void fire_navigation_starting(const std::string& uri) { live_view("a navigation").start_navigation(widen(uri)); }
 
 ICoreWebView2Environment* make_environment() { return new Environment(); }

@@ -85,6 +85,7 @@ struct ICoreWebView2ProcessFailedEventHandler;
 struct ICoreWebView2NavigationCompletedEventHandler;
 struct ICoreWebView2NavigationStartingEventHandler;
 struct ICoreWebView2ContentLoadingEventHandler;
+struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
 
 // --- Interfaces the runtime implements -------------------------------------
 
@@ -208,9 +209,10 @@ struct ICoreWebView2 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE unused_AddHostObjectToScript() = 0;                   // 49
     virtual HRESULT STDMETHODCALLTYPE unused_RemoveHostObjectFromScript() = 0;              // 50
     virtual HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() = 0;                             // 51
-    virtual HRESULT STDMETHODCALLTYPE unused_add_ContainsFullScreenElementChanged() = 0;    // 52
+    virtual HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
+        ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler, EventRegistrationToken* token) = 0;  // 52
     virtual HRESULT STDMETHODCALLTYPE unused_remove_ContainsFullScreenElementChanged() = 0;  // 53
-    virtual HRESULT STDMETHODCALLTYPE unused_get_ContainsFullScreenElement() = 0;           // 54
+    virtual HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* contains) = 0;    // 54
     virtual HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
                                                                EventRegistrationToken* token) = 0;  // 55
     virtual HRESULT STDMETHODCALLTYPE unused_remove_WebResourceRequested() = 0;             // 56
@@ -455,6 +457,12 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
 struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
     static constexpr GUID iid = {0x364471e7, 0xf2be, 0x4910, {0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b}};
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) = 0;  // 3
+};
+
+// The event's arguments are a plain IUnknown.
+struct ICoreWebView2ContainsFullScreenElementChangedEventHandler : IUnknown {
+    static constexpr GUID iid = {0xe45d98b1, 0xafef, 0x45be, {0x8b, 0xaf, 0x6c, 0x77, 0x28, 0x86, 0x7f, 0x73}};
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;  // 3
 };
 
 struct ICoreWebView2ProcessFailedEventHandler : IUnknown {

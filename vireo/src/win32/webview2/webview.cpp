@@ -32,6 +32,7 @@
 #include "com.hpp"
 #include "close_guard.hpp"
 #include "drop.hpp"
+#include "fullscreen.hpp"
 #include "navigation.hpp"
 #include "options.hpp"
 #include "runtime.hpp"
@@ -121,6 +122,7 @@ struct View : std::enable_shared_from_this<View> {
     bool focus_wanted = false;                    // the window took focus before the controller existed
     ReloadBudget reloads;                         // after render process failures
     std::shared_ptr<NavigationWatch> navigation;  // failed navigations and their retries
+    std::shared_ptr<FullscreenWatch> fullscreen;  // the page's fullscreen element
     CloseGuard close_guard{[this] { close_window(); }};
     size_t scripts_pending = 0;
     std::map<std::string, EvalDone, std::less<>> evaluations;  // by nonce
@@ -314,6 +316,8 @@ void View::add_handlers() {
         if (auto view = weak.lock(); view && !view->closed) view->close_guard.completed(address, success);
     };
     check(navigation->attach(), "could not watch navigations");
+    fullscreen = std::make_shared<FullscreenWatch>(backend, hwnd, webview);
+    check(fullscreen->attach(), "could not follow the page's fullscreen element");
 }
 
 // A dead render process leaves an error page: reload, at most kMaxReloads
@@ -347,6 +351,8 @@ void View::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
 void View::restart() {
     if (navigation) navigation->stop();
     navigation.reset();
+    if (fullscreen) fullscreen->stop();
+    fullscreen.reset();
     if (controller) controller->Close();
     webview.reset();
     controller.reset();
@@ -470,6 +476,8 @@ public:
         view_->evaluations.clear();
         if (view_->navigation) view_->navigation->stop();
         view_->navigation.reset();
+        if (view_->fullscreen) view_->fullscreen->stop();
+        view_->fullscreen.reset();
         if (view_->controller) view_->controller->Close();
         view_->webview.reset();
         view_->controller.reset();
