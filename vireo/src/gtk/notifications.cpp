@@ -3,7 +3,7 @@
 // ActionInvoked (the default action) clicks it and brings its window to the
 // front, NotificationClosed closes it for the page, and a page that closes
 // one closes it on the desktop too. Without a service it is closed at once.
-//   https://specifications.freedesktop.org/notification-spec/latest/protocol.html
+//   freedesktop.org desktop notifications: org.freedesktop.Notifications on the session bus
 #include <cstdio>
 #include <map>
 #include <memory>

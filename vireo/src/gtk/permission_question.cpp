@@ -108,6 +108,25 @@ Question* shown(GtkWidget* content, const Site& site, const std::vector<Permissi
     return found;
 }
 
+// Escape anywhere in the window dismisses its newest question: the page may
+// take the keyboard focus back (it focuses what was clicked) after the
+// question got it.
+gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer content) {
+    if (event->keyval != GDK_KEY_Escape) return FALSE;
+    GtkWidget* newest = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(content));
+    for (GList* it = children; it != nullptr; it = it->next) {
+        if (g_object_get_data(G_OBJECT(it->data), "vireo-question") == nullptr) continue;
+        if (!gtk_widget_get_visible(GTK_WIDGET(it->data))) continue;  // answered, going
+        newest = GTK_WIDGET(it->data);
+        break;
+    }
+    g_list_free(children);
+    if (newest == nullptr) return FALSE;
+    gtk_info_bar_response(GTK_INFO_BAR(newest), GTK_RESPONSE_CANCEL);
+    return TRUE;
+}
+
 void ask(Backend& backend, GtkWidget* content, WebKitWebView* view, Site site, std::vector<PermissionKind> kinds,
          WebKitPermissionRequest* request) {
     if (Question* q = shown(content, site, kinds)) {
@@ -134,10 +153,16 @@ void ask(Backend& backend, GtkWidget* content, WebKitWebView* view, Site site, s
     gtk_info_bar_add_button(bar, "Allow", kAllow);
     gtk_info_bar_set_default_response(bar, kDeny);
     g_signal_connect(bar, "response", G_CALLBACK(on_response), question);
+    // Questions are packed at the start, the newest on top.
     gtk_box_pack_start(GTK_BOX(content), widget, FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(content), widget, 0);
+    GtkWidget* window = gtk_widget_get_toplevel(content);
+    if (GTK_IS_WINDOW(window) && g_object_get_data(G_OBJECT(window), "vireo-question-keys") == nullptr) {
+        g_object_set_data(G_OBJECT(window), "vireo-question-keys", content);
+        g_signal_connect(window, "key-press-event", G_CALLBACK(on_window_key), content);
+    }
     gtk_widget_show_all(widget);
-    // Keys go to the question, so Enter denies and Escape dismisses.
+    // Keys go to the question, so Enter denies.
     gtk_widget_grab_focus(deny);
 }
 
