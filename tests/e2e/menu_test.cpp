@@ -106,34 +106,41 @@ TEST_F(Menu, BarItemsReachThePageByClickMnemonicF10AndAccelerator) {
     const auto menu_open = [&] { return wait_until([&] { return windows_of(pid).size() > shown; }, 5s); };
     ASSERT_TRUE(click(xid_, {20, bar / 2}));
     ASSERT_TRUE(menu_open()) << "the File menu did not open";
-    EXPECT_TRUE(screenshot((artefact_dir() / "menu-bar.png").string()));
-    ASSERT_TRUE(run_capture({"xdotool", "key", "o"}));
-    expect_events(json::array({{{"id", "open"}}}), "clicked File, pressed o");
+    // GTK hands letters to the bar until an item of the open menu is selected.
+    ASSERT_TRUE(run_capture({"xdotool", "key", "Down", "o"}));
+    expect_events(json::array({{{"id", "open"}}}), "clicked File, pressed Down, o");
 
-    // F10 opens the first menu; "w" toggles the check item, twice.
+    // F10 selects the first menu, Down opens it; "w" toggles the check item, twice.
     for (bool checked : {true, false}) {
-        ASSERT_TRUE(run_capture({"xdotool", "key", "F10"}));
+        ASSERT_TRUE(run_capture({"xdotool", "key", "F10", "Down"}));
         ASSERT_TRUE(menu_open()) << "F10 opened no menu";
         ASSERT_TRUE(run_capture({"xdotool", "key", "w"}));
-        expect_events(json::array({{{"id", "wrap"}, {"checked", checked}}}), "F10, w");
+        expect_events(json::array({{{"id", "wrap"}, {"checked", checked}}}), "F10, Down, w");
         EXPECT_EQ(host_->eval("return invoke('plugin:menu|is_checked', {rid: " + rid.dump() + ", id: 'wrap'});"),
                   checked);
     }
     // The page sets it; a later choice toggles from there.
     host_->eval("return invoke('plugin:menu|set_checked', {rid: " + rid.dump() + ", id: 'wrap', checked: true});");
-    ASSERT_TRUE(run_capture({"xdotool", "key", "F10"}));
+    ASSERT_TRUE(run_capture({"xdotool", "key", "F10", "Down"}));
     ASSERT_TRUE(menu_open()) << "F10 opened no menu";
     ASSERT_TRUE(run_capture({"xdotool", "key", "w"}));
-    expect_events(json::array({{{"id", "wrap"}, {"checked", false}}}), "set_checked true, then F10, w");
+    expect_events(json::array({{{"id", "wrap"}, {"checked", false}}}), "set_checked true, then F10, Down, w");
 
     // The accelerator works while the page has the focus; a disabled item's does not.
     ASSERT_TRUE(run_capture({"xdotool", "key", "ctrl+shift+k"}));
     expect_events(json::array({{{"id", "hello"}}}), "ctrl+shift+k");
     host_->eval("return invoke('plugin:menu|set_enabled', {rid: " + rid.dump() + ", id: 'hello', enabled: false});");
-    ASSERT_TRUE(run_capture({"xdotool", "key", "ctrl+shift+k", "F10"}));
+    ASSERT_TRUE(run_capture({"xdotool", "key", "ctrl+shift+k", "F10", "Down"}));
     ASSERT_TRUE(menu_open()) << "F10 opened no menu";
     ASSERT_TRUE(run_capture({"xdotool", "key", "o"}));
-    expect_events(json::array({{{"id", "open"}}}), "ctrl+shift+k on a disabled item, then F10, o");
+    expect_events(json::array({{{"id", "open"}}}), "ctrl+shift+k on a disabled item, then F10, Down, o");
+
+    // Opened for the record (the screenshot), then closed with Escape.
+    ASSERT_TRUE(run_capture({"xdotool", "key", "F10", "Down"}));
+    ASSERT_TRUE(menu_open()) << "F10 opened no menu";
+    EXPECT_TRUE(screenshot((artefact_dir() / "menu-bar.png").string()));
+    ASSERT_TRUE(run_capture({"xdotool", "key", "Escape"}));
+    EXPECT_TRUE(wait_until([&] { return windows_of(pid).size() == shown; }, 5s)) << "Escape left the menu open";
 
     // Closing the menu takes the bar away.
     host_->eval("return invoke('plugin:resources|close', {rid: " + rid.dump() + "});");

@@ -48,6 +48,10 @@ public:
     std::string property(const std::string& name, const char* path, const char* interface, const char* key) {
         return call(name, path, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, key));
     }
+    bool has_owner(const std::string& name) {
+        return call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                    g_variant_new("(s)", name.c_str())) == "(true,)";
+    }
     // The watcher's registered items, as printed.
     std::string registered() {
         return property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
@@ -136,7 +140,7 @@ TEST_F(Tray, IconAndMenuReachTheWatcherAndClicksReachThePage) {
     EXPECT_EQ(
         client_.call(name, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
                      g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0))),
-        "(uint32 1, (0, {'children-display': <'submenu'>}, ["
+        "(1, (0, {'children-display': <'submenu'>}, ["
         "<(1, {'label': <'_Show'>, 'enabled': <true>}, @av [])>, "
         "<(2, {'label': <'Mute'>, 'enabled': <true>, 'toggle-type': <'checkmark'>, 'toggle-state': <1>}, @av [])>, "
         "<(3, {'type': <'separator'>}, @av [])>, "
@@ -185,6 +189,8 @@ TEST_F(Tray, IconWithoutMenuNeedsAWatcherAndRegistersAgainWhenItReturns) {
 
     watcher_->kill();
     watcher_.reset();
+    ASSERT_TRUE(wait_until([&] { return !client_.has_owner("org.kde.StatusNotifierWatcher"); }, 5s))
+        << "the watcher's name stayed after it was killed";
     EXPECT_EQ(host_->eval("return invoke('plugin:tray|new', {id: 'second'}).catch(e => e);"),
               "the desktop has no notification area: nothing owns org.kde.StatusNotifierWatcher on the session bus");
     start_watcher();

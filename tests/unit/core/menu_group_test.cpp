@@ -73,6 +73,8 @@ protected:
           closer_(resources_) {
         slot_.system = &fake_;
     }
+    // What the table holds goes while the fake it reports to is alive.
+    ~MenuGroupTest() override { resources_.clear(); }
 
     testing::Recorded call(Plugin& group, std::string_view command, Payload args, std::string window = "main") {
         auto sink = std::make_shared<RecordingSink>();

@@ -165,7 +165,9 @@ Result<MenuItem> item_from_json(const Json& json, const ImageLookup& images) {
     }
     if (const Json* icon = field(json, "icon")) {
         if (item.kind != ItemKind::icon) return invalid("only icon items have `icon`");
-        if (!icon->is_number_unsigned()) return invalid("`icon`: " + args::describe(*icon) + ", expected an image id");
+        // A page's JSON numbers may arrive signed.
+        if (!icon->is_number_integer() || icon->get<int64_t>() < 0)
+            return invalid("`icon`: " + args::describe(*icon) + ", expected an image id");
         auto image = images(icon->get<uint64_t>());
         if (!image) return Error{image.error()};
         item.icon = std::move(*image);

@@ -132,7 +132,13 @@ GtkWidget* make_item(const MenuItem& item, const Build& build) {
 }
 
 void fill(GtkMenuShell* shell, const std::vector<MenuItem>& items, const Build& build) {
-    for (const MenuItem& item : items) gtk_menu_shell_append(shell, make_item(item, build));
+    for (const MenuItem& item : items) {
+        GtkWidget* widget = make_item(item, build);
+        // Shown one by one: showing a bar does not reach its submenus' items,
+        // and an accelerator works only on a visible item.
+        gtk_widget_show_all(widget);
+        gtk_menu_shell_append(shell, widget);
+    }
 }
 
 }  // namespace
