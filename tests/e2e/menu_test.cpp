@@ -151,7 +151,12 @@ TEST_F(Menu, BarItemsReachThePageByClickMnemonicF10AndAccelerator) {
 
 TEST_F(Menu, PopupOpensAtThePointerAndClosesOnEscape) {
     const json rid = host_->eval(R"(
-        return invoke('plugin:menu|new', {items: [{id: 'first', text: 'First'}, {id: 'second', text: '&Second'}]});
+        document.body.textContent = 'all of this';
+        return invoke('plugin:menu|new', {items: [
+            {id: 'first', text: 'First'},
+            {id: 'second', text: '&Second'},
+            {kind: 'predefined', item: 'select_all'},
+        ]});
     )");
     const pid_t pid = host_->process().pid();
     ASSERT_TRUE(run_capture({"xdotool", "mousemove", "--window", xid_, "150", "120"}));
@@ -175,11 +180,36 @@ TEST_F(Menu, PopupOpensAtThePointerAndClosesOnEscape) {
     EXPECT_TRUE(wait_until([&] { return !windows_of(pid).contains(popup); }, 5s)) << "Escape left the popup open";
     EXPECT_EQ(host_->eval("return window.menuEvents.length;"), 0);
 
-    // At a given place in the window, then chosen by its mnemonic.
-    host_->eval("return invoke('plugin:menu|popup', {rid: " + rid.dump() + ", x: 40, y: 30});");
-    ASSERT_TRUE(wait_until([&] { return windows_of(pid).size() > before.size(); }, 5s)) << "no popup window appeared";
+    // At a given place in the client area, then chosen by its mnemonic.
+    const std::string client = run_capture({"xwininfo", "-id", xid_}, 3s).value_or("");
+    const auto popup_at = [&](int px, int py) {
+        host_->eval("return invoke('plugin:menu|popup', {rid: " + rid.dump() + ", x: " + std::to_string(px) +
+                    ", y: " + std::to_string(py) + "});");
+        popup.clear();
+        EXPECT_TRUE(wait_until(
+            [&] {
+                for (const std::string& id : windows_of(pid))
+                    if (!before.contains(id)) popup = id;
+                return !popup.empty();
+            },
+            5s))
+            << "no popup window appeared";
+        const std::string at = run_capture({"xwininfo", "-id", popup}, 3s).value_or("");
+        EXPECT_EQ(number_after(at, "Absolute upper-left X:"), number_after(client, "Absolute upper-left X:") + px)
+            << at;
+        EXPECT_EQ(number_after(at, "Absolute upper-left Y:"), number_after(client, "Absolute upper-left Y:") + py)
+            << at;
+    };
+    popup_at(40, 30);
     ASSERT_TRUE(run_capture({"xdotool", "key", "s"}));
     expect_events(json::array({{{"id", "second"}}}), "popup at 40,30, pressed s");
+    // A predefined item acts on the page itself and sends no event.
+    ASSERT_TRUE(wait_until([&] { return !windows_of(pid).contains(popup); }, 5s));
+    popup_at(60, 50);
+    ASSERT_TRUE(run_capture({"xdotool", "key", "a"}));
+    EXPECT_TRUE(host_->wait_for("window.getSelection().toString() === 'all of this'", 5s))
+        << "Select All chose nothing; the selection is " << host_->eval("return window.getSelection().toString();");
+    EXPECT_EQ(host_->eval("return window.menuEvents;"), json::array());
     EXPECT_EQ(
         host_->eval("return invoke('plugin:menu|popup', {rid: " + rid.dump() + ", label: 'nope'}).catch(e => e);"),
         "no window labelled `nope`");
