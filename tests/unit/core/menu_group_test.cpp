@@ -229,6 +229,9 @@ TEST_F(MenuGroupTest, TrayIconsHaveIdsFieldsAndGoWithTheirResource) {
     EXPECT_EQ(call(trays_, "new", Json{{"id", "main-icon"}}).value, "a tray icon `main-icon` exists already");
     EXPECT_EQ(ok(trays_, "get_by_id", {{"id", "main-icon"}}), rid);
     EXPECT_EQ(ok(trays_, "get_by_id", {{"id", "nope"}}), nullptr);
+    // Another window does not see it, nor remove it.
+    EXPECT_EQ(call(trays_, "get_by_id", Json{{"id", "main-icon"}}, "other").value, nullptr);
+    EXPECT_EQ(call(trays_, "remove_by_id", Json{{"id", "main-icon"}}, "other").value, "no tray icon `main-icon`");
     EXPECT_EQ(ok(trays_, "new", Json::object())["id"], "tray-1");
     take_log();
 

@@ -115,7 +115,9 @@ bool TrayGroup::handle(std::string_view command, Invoke& call, const CommandEnv&
     if (command == "get_by_id" || command == "remove_by_id") {
         auto id = args::string(call.payload, command, "id");
         if (!id) return answer(Error{id.error()});
+        // Only the calling window's own icons: their ids are resources of its table.
         const Entry* entry = live(*id);
+        if (entry != nullptr && entry->window != call.window) entry = nullptr;
         if (command == "get_by_id") return answer(entry ? Json(entry->rid) : Json(nullptr));
         if (entry == nullptr) return answer(fail("no tray icon `" + std::string(*id) + "`"));
         auto closed = resources_.close(entry->window, entry->rid);
