@@ -10,6 +10,7 @@ packages=(
     xvfb openbox xdotool wmctrl x11-utils imagemagick dbus-x11 librsvg2-bin nodejs
     hunspell-en-us
     nsis lintian desktop-file-utils file iproute2 openssl ca-certificates python3
+    python3-gi  # the stand-in StatusNotifierWatcher of the tray tests (tests/e2e/fixtures)
 )
 missing=()
 for p in "${packages[@]}"; do

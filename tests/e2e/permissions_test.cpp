@@ -50,8 +50,6 @@ TEST(Permissions, LocalPageInMainPassesGrantedCommandsOnly) {
                   {"plugin:window|close", "{}", refused("plugin:window|close")},
                   {"plugin:app|no_such_command", "{}", refused("plugin:app|no_such_command")},
                   {"plugin:window|title", "{}", ok("vireo-e2e-acl")},
-                  // Granted, but no menu group exists yet.
-                  {"plugin:menu|new", "{}", {{"ok", false}, {"value", "Command new not found"}}},
                   {"greet", "{name: 'Ada'}", ok(kGreeting)},
                   // The path group: the profile's folder as the environment names it.
                   {"plugin:path|resolve_directory", "{directory: 'appData'}", ok(home.str() + "/com.morvela.app")},
@@ -68,6 +66,10 @@ TEST(Permissions, LocalPageInMainPassesGrantedCommandsOnly) {
                   // A 2x1 PNG as a bytes payload, decoded by the platform.
                   {"plugin:image|from_bytes", "new Uint8Array([" + kPngBytes + "])", ok(2)},
                   {"plugin:image|rgba", "{rid: 2}", ok({{"bytes", {255, 0, 0, 255, 0, 0, 255, 128}}})},
+                  // Menus and tray icons share the window's resource ids.
+                  {"plugin:menu|new", "{}", ok(3)},
+                  {"plugin:menu|items", "{rid: 3}", ok(json::array())},
+                  {"plugin:tray|get_by_id", "{id: 'none'}", ok(nullptr)},
               });
     // The same local page in a window with another label gets nothing.
     check_all(host, "other",
@@ -94,6 +96,8 @@ TEST(Permissions, RemotePageIsRefusedExtensionsButStillGreeted) {
                   {"plugin:window|inner_size", "{}", refused("plugin:window|inner_size")},
                   {"plugin:image|new", "{rgba: [1, 2, 3, 4], width: 1, height: 1}", refused("plugin:image|new")},
                   {"plugin:resources|close", "{rid: 1}", refused("plugin:resources|close")},
+                  {"plugin:menu|new", "{}", refused("plugin:menu|new")},
+                  {"plugin:tray|new", "{}", refused("plugin:tray|new")},
                   {"plugin:webview|get_all_webviews", "{}", refused("plugin:webview|get_all_webviews")},
                   {"plugin:event|listen", "{event: 'x', document: 'd'}", refused("plugin:event|listen")},
                   {"greet", "{name: 'Ada'}", ok(kGreeting)},

@@ -25,8 +25,15 @@ Result<std::optional<std::string_view>> optional_string(const Payload& payload, 
                                                         std::string_view key);
 // A required integer of zero or more.
 Result<uint64_t> unsigned_integer(const Payload& payload, std::string_view command, std::string_view key);
+// An optional unsigned integer: absent or null gives nothing.
+Result<std::optional<uint64_t>> optional_unsigned_integer(const Payload& payload, std::string_view command,
+                                                          std::string_view key);
+// A required boolean.
+Result<bool> boolean(const Payload& payload, std::string_view command, std::string_view key);
 // A required number (integer or floating point).
 Result<double> number(const Payload& payload, std::string_view command, std::string_view key);
+// An optional number: absent or null gives nothing.
+Result<std::optional<double>> optional_number(const Payload& payload, std::string_view command, std::string_view key);
 // Required bytes: the call's bytes payload, or an array of integers 0..255.
 Result<std::vector<uint8_t>> bytes(const Payload& payload, std::string_view command, std::string_view key);
 // A required array of strings.

@@ -6,7 +6,9 @@
 // "vireo://move" {x, y}, "vireo://focus" and "vireo://blur",
 // "vireo://close-requested" (a native listener may keep the window open),
 // "vireo://theme-changed" ("light" or "dark") and "vireo://scale-change"
-// {scaleFactor, width, height}. Every method is called on the main thread.
+// {scaleFactor, width, height}; and for a page's menus and tray icons
+// "vireo://menu" {id, checked?} and "vireo://tray" {id, type, button,
+// position}. Every method is called on the main thread.
 #pragma once
 
 #include <cstdint>

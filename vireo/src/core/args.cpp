@@ -100,6 +100,33 @@ Result<uint64_t> unsigned_integer(const Payload& payload, std::string_view comma
     return invalid(command, key, type_error(v, "an unsigned integer"));
 }
 
+Result<std::optional<uint64_t>> optional_unsigned_integer(const Payload& payload, std::string_view command,
+                                                          std::string_view key) {
+    auto m = member(payload, command, key, false);
+    if (!m) return Error{m.error()};
+    if (*m == nullptr || (*m)->is_null()) return std::optional<uint64_t>{};
+    auto value = unsigned_integer(payload, command, key);
+    if (!value) return Error{value.error()};
+    return std::optional<uint64_t>(*value);
+}
+
+Result<bool> boolean(const Payload& payload, std::string_view command, std::string_view key) {
+    auto m = member(payload, command, key, true);
+    if (!m) return Error{m.error()};
+    const Json& v = **m;
+    if (!v.is_boolean()) return invalid(command, key, type_error(v, "a boolean"));
+    return v.get<bool>();
+}
+
+Result<std::optional<double>> optional_number(const Payload& payload, std::string_view command, std::string_view key) {
+    auto m = member(payload, command, key, false);
+    if (!m) return Error{m.error()};
+    if (*m == nullptr || (*m)->is_null()) return std::optional<double>{};
+    auto value = number(payload, command, key);
+    if (!value) return Error{value.error()};
+    return std::optional<double>(*value);
+}
+
 Result<double> number(const Payload& payload, std::string_view command, std::string_view key) {
     auto m = member(payload, command, key, true);
     if (!m) return Error{m.error()};

@@ -24,8 +24,26 @@ Result<std::shared_ptr<Resource>> ResourceTable::get(const std::string& window, 
 
 Result<void> ResourceTable::close(const std::string& window, ResourceId id) {
     const auto table = windows_.find(window);
-    if (table == windows_.end() || table->second.erase(id) == 0) return unknown(id);
+    if (table == windows_.end()) return unknown(id);
+    const auto it = table->second.find(id);
+    if (it == table->second.end()) return unknown(id);
+    // Freed after it left the table: its destructor may reach the table.
+    auto gone = std::move(it->second);
+    table->second.erase(it);
     return {};
+}
+
+void ResourceTable::close_window(std::string_view window) {
+    const auto table = windows_.find(window);
+    if (table == windows_.end()) return;
+    // Taken out first: a resource's destructor may reach the table.
+    auto gone = std::move(table->second);
+    windows_.erase(table);
+}
+
+void ResourceTable::clear() {
+    auto gone = std::move(windows_);
+    windows_.clear();
 }
 
 }  // namespace vireo

@@ -1,4 +1,4 @@
-// Native objects that pages hold by id (images, for now): one table per
+// Native objects that pages hold by id (images, menus, tray icons): one table per
 // window, ids never reused within a run, closed by `resources|close`.
 // Main thread only.
 #pragma once
@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vireo/result.hpp"
@@ -33,6 +34,9 @@ public:
     // The resource `id` of `window`, or an error naming the id.
     Result<std::shared_ptr<Resource>> get(const std::string& window, ResourceId id) const;
     Result<void> close(const std::string& window, ResourceId id);
+    // Frees every resource of `window` (it closed) / of every window.
+    void close_window(std::string_view window);
+    void clear();
 
 private:
     ResourceId next_ = 1;

@@ -5,7 +5,9 @@
 #include "app_group.hpp"
 #include "event_group.hpp"
 #include "image_group.hpp"
+#include "menu_group.hpp"
 #include "path_group.hpp"
+#include "tray_group.hpp"
 #include "os.hpp"
 #include "vireo/fatal.hpp"
 #include "z85.hpp"
@@ -24,7 +26,8 @@ std::string make_key() {
 
 // The shell's own command groups come first, then the registered ones.
 std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_ptr<Plugin>> registered, EventBus& events,
-                                                      const WindowSystemSlot& windows, ResourceTable& resources) {
+                                                      const WindowSystemSlot& windows, ResourceTable& resources,
+                                                      const MenuSystemSlot& menus) {
     std::vector<std::unique_ptr<Plugin>> plugins;
     plugins.push_back(std::make_unique<AppGroup>(events));
     plugins.push_back(std::make_unique<EventGroup>(events));
@@ -34,6 +37,8 @@ std::vector<std::unique_ptr<Plugin>> with_core_groups(std::vector<std::unique_pt
     plugins.push_back(std::make_unique<WebviewGroup>(windows));
     plugins.push_back(std::make_unique<ImageGroup>(resources));
     plugins.push_back(std::make_unique<ResourcesGroup>(resources));
+    plugins.push_back(std::make_unique<MenuGroup>(resources, menus));
+    plugins.push_back(std::make_unique<TrayGroup>(resources, menus));
     for (auto& plugin : registered) plugins.push_back(std::move(plugin));
     return plugins;
 }
@@ -50,7 +55,7 @@ std::string bridge_script(std::string_view key) {
 Shell::Shell(Context ctx, std::vector<std::unique_ptr<Plugin>> extensions, InvokeHandler handler,
              std::vector<std::function<void(App&)>> hooks)
     : context(std::move(ctx)),
-      plugins(with_core_groups(std::move(extensions), events, windows, resources)),
+      plugins(with_core_groups(std::move(extensions), events, windows, resources, menus)),
       gate(context.permissions()),  // a copy: the context keeps its own table whole
       bridge(make_key(), context, gate, plugins, std::move(handler), pool),
       setup(std::move(hooks)) {

@@ -10,6 +10,7 @@
 
 #include "bridge.hpp"
 #include "event_bus.hpp"
+#include "menu_system.hpp"
 #include "resources.hpp"
 #include "window_group.hpp"
 #include "gate.hpp"
@@ -27,6 +28,7 @@ struct Shell {
     Context context;
     EventBus events;           // before the command groups that use it
     WindowSystemSlot windows;  // the backend puts itself here
+    MenuSystemSlot menus;      // the backend's menus and tray icons, where it has them
     ResourceTable resources;
     std::vector<std::unique_ptr<Plugin>> plugins;
     PermissionGate gate;

@@ -58,16 +58,19 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     gtk_container_add(GTK_CONTAINER(record->window), record->content);
     add_browser_keys(*record);
     guard_close(*record);
-    g_signal_connect(record->window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
-                         auto* backend = static_cast<Backend*>(self);
-                         backend->window_closed(
-                             backend->find_window_if<Window>([&](const Window& w) { return w.window == widget; }));
-                     }),
-                     this);
+    g_signal_connect(
+        record->window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
+            auto* backend = static_cast<Backend*>(self);
+            Window* closed = backend->find_window_if<Window>([&](const Window& w) { return w.window == widget; });
+            if (closed != nullptr) backend->menus_.window_closed(closed->label);
+            backend->window_closed(closed);
+        }),
+        this);
     if (config.visible) gtk_widget_show_all(record->window);
     else gtk_widget_show_all(record->content);
     webkit_web_view_load_uri(record->view, window_address(config.url).c_str());
-    keep_window(std::move(record));
+    Window& kept = static_cast<Window&>(keep_window(std::move(record)));
+    menus_.window_opened(kept);
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../core/host.hpp"
+#include "menu.hpp"
 #include "ptr.hpp"
 
 namespace vireo::gtk {
@@ -36,6 +37,9 @@ struct Window final : HostWindow {
 class Backend final : public Host {
 public:
     explicit Backend(Shell& shell) : Host(shell) {}
+    // What pages still hold (menus, tray icons) goes while the menus that
+    // show it are alive.
+    ~Backend() override { shell().resources.clear(); }
 
     void post(std::function<void()> fn) override;
     const Window* find(WebKitWebView* view) const;
@@ -56,6 +60,7 @@ private:
     Result<WebKitWebContext*> web_context_for(const WindowConfig& config);
 
     std::map<std::string, ObjectPtr<WebKitWebContext>> contexts_;  // by data folder
+    Menus menus_{*this};                                           // menu bars, popups and tray icons
 };
 
 // window.cpp: a toplevel from its description.
