@@ -4,6 +4,7 @@
 //
 //   hide <interface>              the runtime does not offer this interface
 //   environment <hresult>         result of the next environment creation
+//   before_controller minimize    the window is minimized while its controller is made
 //   beforeunload stay|leave ...   the page's answers, in order, when the program
 //                                 navigates to about:blank (then: leave)
 //   message <id> <source> <base64|-> <bridge json, @KEY@ = the program's key>
@@ -76,6 +77,7 @@ Scenario load() {
         }
         std::getline(words >> std::ws, step.rest);
         if (step.verb == "hide") s.hidden.push_back(step.rest);
+        else if (step.verb == "before_controller" && step.rest == "minimize") s.minimize_before_controller = true;
         else if (step.verb == "beforeunload") {
             std::istringstream answers(step.rest);
             for (std::string a; answers >> a;) s.beforeunload.push_back(a);

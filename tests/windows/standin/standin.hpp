@@ -142,6 +142,7 @@ struct Scenario {
     std::vector<HRESULT> environment_results;  // completion results of successive environment creations
     std::vector<Step> steps;                   // run in order once the view has navigated
     std::vector<std::string> beforeunload;     // the page's answers to close-time navigations
+    bool minimize_before_controller = false;   // the window is minimized while the controller is made
 };
 const Scenario& scenario();
 // Starts the steps (once, after the first Navigate).

@@ -70,6 +70,7 @@ public:
     void bounds(const RECT& r) const { MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE); }
     void visible(BOOL v) const { ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE); }
     void text(const std::wstring& t) const { SetWindowTextW(hwnd_, t.c_str()); }
+    void focus() const { SetFocus(hwnd_); }
 
 private:
     HWND hwnd_;
@@ -468,8 +469,11 @@ public:
         if (SUCCEEDED(hr)) surface_->bounds(r);
         return hr;
     }
+    // Keyboard focus goes into the view's own window, as with the runtime.
     HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
-        return check("MoveFocus", std::to_string(reason));
+        HRESULT hr = check("MoveFocus", std::to_string(reason));
+        if (SUCCEEDED(hr)) surface_->focus();
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
         return check("NotifyParentWindowPositionChanged");
@@ -554,6 +558,10 @@ public:
             violation("CreateCoreWebView2Controller needs a parent window and a completion handler");
         if (current_view != nullptr && !current_view->closed && !current_view->browser_gone)
             log("note: a second controller while the first is open");
+        if (scenario().minimize_before_controller) {
+            ShowWindow(parent, SW_MINIMIZE);
+            log("scenario: the window minimized before the controller");
+        }
         post([parent, done = Held(handler)] {
             auto controller = Held<Controller>::adopt(new Controller(++generations, parent));
             done->Invoke(S_OK, controller.get());

@@ -21,16 +21,32 @@ void enable_per_monitor_dpi() {
     if (set_context != nullptr) set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 }
 
+// GetDpiForMonitor lives in shcore.dll (Windows 8.1 on), loaded once and
+// kept for the process; MDT_EFFECTIVE_DPI is 0.
+//   https://learn.microsoft.com/windows/win32/api/shellscalingapi/nf-shellscalingapi-getdpiformonitor
+UINT dpi_for_monitor(HMONITOR monitor) {
+    using Fn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const auto get_dpi = [] {
+        HMODULE shcore = LoadLibraryW(L"shcore.dll");
+        FARPROC proc = shcore != nullptr ? GetProcAddress(shcore, "GetDpiForMonitor") : nullptr;
+        return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+    }();
+    UINT x = 0, y = 0;
+    if (get_dpi != nullptr && monitor != nullptr && SUCCEEDED(get_dpi(monitor, 0, &x, &y)) && x != 0) return x;
+    // Older systems: one DPI for every monitor.
+    HDC screen = GetDC(nullptr);
+    int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : kBaseDpi;
+}
+
 UINT dpi_for_window(HWND hwnd) {
     using Fn = UINT(WINAPI*)(HWND);
     static const auto get_dpi = user32_function<Fn>("GetDpiForWindow");
     if (get_dpi != nullptr) {
         if (UINT dpi = get_dpi(hwnd); dpi != 0) return dpi;
     }
-    HDC screen = GetDC(nullptr);
-    int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : kBaseDpi;
+    return dpi_for_monitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
 }
 
 int scale(double logical, UINT dpi) { return static_cast<int>(std::lround(logical * dpi / kBaseDpi)); }

@@ -16,6 +16,8 @@ void enable_per_monitor_dpi();
 
 // The DPI a window is shown at.
 UINT dpi_for_window(HWND hwnd);
+// The effective DPI of a monitor.
+UINT dpi_for_monitor(HMONITOR monitor);
 
 // `logical` pixels at `dpi`, rounded to whole physical pixels.
 int scale(double logical, UINT dpi);

@@ -95,12 +95,15 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 emit_to(*backend, *window, "vireo://move", Json{{"x", origin.x}, {"y", origin.y}});
             }
             break;
+        case WM_ACTIVATE:
+            // Focus and blur follow the window's activation: keyboard focus
+            // itself moves on into the view's child window (WM_SETFOCUS
+            // below), which would read as a blur right after every focus.
+            if (window != nullptr)
+                emit_to(*backend, *window, LOWORD(wp) == WA_INACTIVE ? "vireo://blur" : "vireo://focus", nullptr);
+            break;
         case WM_SETFOCUS:
             if (window != nullptr && window->view) window->view->focus();
-            if (window != nullptr) emit_to(*backend, *window, "vireo://focus", nullptr);
-            break;
-        case WM_KILLFOCUS:
-            if (window != nullptr) emit_to(*backend, *window, "vireo://blur", nullptr);
             break;
         case WM_CLOSE:
             // A native listener may keep the window open; then the page's

@@ -80,9 +80,7 @@ std::vector<MonitorFacts> Backend::monitors() const {
             MONITORINFOEXW info{};
             info.cbSize = sizeof info;
             if (!GetMonitorInfoW(monitor, &info)) return TRUE;
-            HDC screen = GetDC(nullptr);
-            const double scale = static_cast<double>(GetDeviceCaps(screen, LOGPIXELSX)) / kBaseDpi;
-            ReleaseDC(nullptr, screen);
+            const double scale = static_cast<double>(dpi_for_monitor(monitor)) / kBaseDpi;
             MonitorFacts m{narrow(info.szDevice), pixels(info.rcMonitor), pixels(info.rcWork), scale};
             if (info.dwFlags & MONITORINFOF_PRIMARY) list.insert(list.begin(), std::move(m));
             else list.push_back(std::move(m));

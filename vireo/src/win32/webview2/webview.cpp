@@ -225,9 +225,15 @@ void View::controller_ready(ICoreWebView2Controller* created) {
     controller = ComPtr<ICoreWebView2Controller>::retain(created);
     check(controller->get_CoreWebView2(webview.put()), "could not reach the browser view");
 
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    controller->put_Bounds(client);
+    // A window minimized or hidden meanwhile gets an invisible view, as
+    // WM_SIZE would have made it (WebView::resize).
+    if (IsIconic(hwnd) || !IsWindowVisible(hwnd)) {
+        controller->put_IsVisible(FALSE);
+    } else {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        controller->put_Bounds(client);
+    }
     // The window was shown and focused while the controller did not exist
     // yet; that focus request was lost, so it is made now.
     if (focus_wanted || GetFocus() == hwnd) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
