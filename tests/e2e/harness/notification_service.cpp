@@ -1,10 +1,10 @@
 #include "notification_service.hpp"
 
+#include "bus_service.hpp"
+
 #include <gio/gio.h>
 
-#include <future>
 #include <mutex>
-#include <thread>
 
 namespace e2e {
 namespace {
@@ -36,16 +36,10 @@ struct NotificationService::State {
     std::vector<Notice> notices;
     std::vector<uint32_t> closed;
     uint32_t next_id = 1;
-    bool ready = false;
-    GDBusConnection* bus = nullptr;
-    GMainContext* context = nullptr;
-    GMainLoop* loop = nullptr;
-    std::thread thread;
+    BusService service;
 
-    void emit(const char* signal, GVariant* args) {
-        g_dbus_connection_emit_signal(bus, nullptr, kPath, kName, signal, args, nullptr);
-        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-    }
+    explicit State(const std::string& address) : service(address, kName, kPath, kInterface, on_call, this) {}
+    void emit(const char* signal, GVariant* args) { service.emit(signal, args); }
 
     static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
@@ -96,71 +90,13 @@ struct NotificationService::State {
         }
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", notice.id));
     }
-
-    // Runs on the service thread: connects, exports the object, takes the
-    // name, reports readiness, then serves until the loop quits.
-    void serve(const std::string& address, std::promise<bool> started) {
-        g_main_context_push_thread_default(context);
-        auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                       G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-        bus = g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, nullptr);
-        if (bus == nullptr) {
-            started.set_value(false);
-            g_main_context_pop_thread_default(context);
-            return;
-        }
-        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
-        static const GDBusInterfaceVTable vtable{on_call, nullptr, nullptr, {}};
-        guint object = g_dbus_connection_register_object(bus, kPath, node->interfaces[0], &vtable, this, nullptr,
-                                                         nullptr);
-        // DBUS_NAME_FLAG_DO_NOT_QUEUE; reply 1 is "primary owner".
-        GVariant* reply = g_dbus_connection_call_sync(
-            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", kName, 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-        guint32 result = 0;
-        if (reply != nullptr) {
-            g_variant_get(reply, "(u)", &result);
-            g_variant_unref(reply);
-        }
-        const bool owned = object != 0 && result == 1;
-        started.set_value(owned);
-        if (owned) g_main_loop_run(loop);
-        if (object != 0) g_dbus_connection_unregister_object(bus, object);
-        g_dbus_connection_close_sync(bus, nullptr, nullptr);
-        g_dbus_node_info_unref(node);
-        g_main_context_pop_thread_default(context);
-    }
 };
 
-NotificationService::NotificationService(const std::string& address) : state_(std::make_unique<State>()) {
-    state_->context = g_main_context_new();
-    state_->loop = g_main_loop_new(state_->context, FALSE);
-    std::promise<bool> started;
-    auto result = started.get_future();
-    state_->thread = std::thread(&State::serve, state_.get(), address, std::move(started));
-    state_->ready = result.wait_for(10s) == std::future_status::ready && result.get();
-}
+NotificationService::NotificationService(const std::string& address) : state_(std::make_unique<State>(address)) {}
 
-NotificationService::~NotificationService() {
-    // A source on the loop's context quits it once it runs, also when the
-    // loop has not started yet.
-    GSource* quit = g_idle_source_new();
-    g_source_set_callback(
-        quit,
-        [](gpointer loop) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
-            return G_SOURCE_REMOVE;
-        },
-        state_->loop, nullptr);
-    g_source_attach(quit, state_->context);
-    g_source_unref(quit);
-    if (state_->thread.joinable()) state_->thread.join();
-    if (state_->bus != nullptr) g_object_unref(state_->bus);
-    g_main_loop_unref(state_->loop);
-    g_main_context_unref(state_->context);
-}
+NotificationService::~NotificationService() = default;
 
-bool NotificationService::ready() const noexcept { return state_->ready; }
+bool NotificationService::ready() const noexcept { return state_->service.ready(); }
 
 std::vector<NotificationService::Notice> NotificationService::notices() const {
     std::lock_guard lock(state_->mutex);
