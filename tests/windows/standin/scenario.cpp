@@ -13,7 +13,7 @@
 //   request <uri>                 a resource request; the answer is logged
 //   new_window <uri>              a new-window request; Handled is logged
 //   window move|minimize|restore  acts on the view's parent window
-//   process_failed render|browser the ProcessFailed event
+//   process_failed render|unresponsive|browser  the ProcessFailed event
 //   navigate <uri>                a navigation the page starts (NavigationStarting)
 //   navigation_completed ok|<n> [http <code>] [download]
 //                                 completes the newest navigation: a success or
@@ -119,7 +119,6 @@ size_t seen_count(const std::string& text) {
         if (line.find(text) != std::string::npos) ++n;
     return n;
 }
-bool seen(const std::string& text) { return seen_count(text) > 0; }
 
 void run_step(size_t index, std::chrono::steady_clock::time_point started);
 
@@ -219,7 +218,10 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
     }
     log("scenario: " + step.verb + " " + (step.words.empty() ? "" : step.words[0] + " ") + step.rest);
     if (step.verb == "absent") {
-        if (seen(step.rest)) violation("a call containing '" + step.rest + "' was made and must not be");
+        // The scenario's own lines (this one included) are not calls.
+        for (const std::string& line : logged())
+            if (line.rfind("scenario: ", 0) != 0 && line.find(step.rest) != std::string::npos)
+                violation("a call containing '" + step.rest + "' was made and must not be: " + line);
     } else if (step.verb == "message") {
         const std::string& bytes = step.words[2];
         std::string body = "{\"id\":" + json_string(step.words[0]) + ",\"message\":" + json_string(expand(step.rest)) +
@@ -248,8 +250,9 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
         }
         fire_navigation_completed(status == "ok" ? -1 : std::stoi(status), http_status, committed);
     } else if (step.verb == "process_failed") {
-        fire_process_failed(step.rest == "browser" ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
-                                                   : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+        fire_process_failed(step.rest == "browser"        ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
+                            : step.rest == "unresponsive" ? COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE
+                                                          : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
     } else if (step.verb == "window") {
         HWND parent = parent_window();
         if (step.rest == "move") {

@@ -547,9 +547,53 @@ private:
 
 int generations = 0;
 
-class Environment final : public Object<ICoreWebView2Environment> {
+class ExitArgs final : public Object<ICoreWebView2BrowserProcessExitedEventArgs> {
 public:
-    Environment() : Object("environment", {ICoreWebView2Environment::iid}) {}
+    ExitArgs() : Object("browser_exit_args", {ICoreWebView2BrowserProcessExitedEventArgs::iid}) {}
+    STANDIN_FORBID(unused_get_BrowserProcessExitKind)
+    STANDIN_FORBID(unused_get_BrowserProcessId)
+};
+
+class Environment;
+Environment* current_environment = nullptr;  // the newest; its browser process is the one that dies
+
+// ICoreWebView2Environment5 unless the scenario hides it (an older runtime).
+class Environment final : public Object<ICoreWebView2Environment5> {
+public:
+    Environment()
+        : Object("environment",
+                 hidden("ICoreWebView2Environment5")
+                     ? std::vector<GUID>{ICoreWebView2Environment::iid}
+                     : std::vector<GUID>{ICoreWebView2Environment::iid, ICoreWebView2Environment5::iid}) {
+        current_environment = this;
+    }
+
+    HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                                                       EventRegistrationToken* token) override {
+        enter("add_BrowserProcessExited");
+        if (handler == nullptr || token == nullptr) violation("add_BrowserProcessExited with a null handler or token");
+        exit_handlers_.emplace_back(handler);
+        token->value = static_cast<int64_t>(exit_handlers_.size());
+        return S_OK;
+    }
+    // The browser process and all its helpers are gone (some time after the
+    // view saw ProcessFailed).
+    void browser_exited() {
+        log("event BrowserProcessExited");
+        auto copy = exit_handlers_;
+        for (auto& h : copy) {
+            auto* args = new ExitArgs();
+            h->Invoke(this, args);
+            args->Release();
+        }
+    }
+    STANDIN_FORBID(unused_get_BrowserVersionString)
+    STANDIN_FORBID(unused_add_NewBrowserVersionAvailable)
+    STANDIN_FORBID(unused_remove_NewBrowserVersionAvailable)
+    STANDIN_FORBID(unused_CreateWebResourceRequest)
+    STANDIN_FORBID(unused_CreateCoreWebView2CompositionController)
+    STANDIN_FORBID(unused_CreateCoreWebView2PointerInfo)
+    STANDIN_FORBID(unused_GetAutomationProviderForWindow)
 
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
@@ -592,6 +636,9 @@ public:
         *out = response;
         return S_OK;
     }
+
+private:
+    std::vector<Held<ICoreWebView2BrowserProcessExitedEventHandler>> exit_handlers_;
 };
 
 }  // namespace
@@ -625,7 +672,11 @@ void fire_request(const std::string& uri) {
 void fire_process_failed(int kind) {
     View& view = live_view("a process failure");
     // The browser process takes the view with it; a renderer is replaced.
-    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) view.browser_gone = true;
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+        view.browser_gone = true;
+        // Its processes take a while to be gone and free the profile folder.
+        if (Environment* environment = current_environment) post([environment] { environment->browser_exited(); }, 300);
+    }
     view.fire_failure(make_failure_args(static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind)));
 }
 

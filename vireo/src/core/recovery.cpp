@@ -57,6 +57,14 @@ bool ReloadBudget::take(Clock::time_point now) {
     return true;
 }
 
+bool UnresponsiveRule::report(Clock::time_point now) {
+    repeats_ = repeats_ > 0 && now - last_ <= kGap ? repeats_ + 1 : 1;
+    last_ = now;
+    if (repeats_ < kRepeats) return false;
+    repeats_ = 0;
+    return true;
+}
+
 std::string unreachable_page_html(const UnreachablePage& page) {
     const std::string product = escape_html(page.product);
     const std::string url = escape_html(page.url);

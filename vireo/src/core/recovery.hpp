@@ -41,6 +41,24 @@ private:
     std::deque<Clock::time_point> recent_;
 };
 
+// A page whose process keeps reporting itself unresponsive is reloaded once
+// the report has come `kRepeats` times in a row, each within `kGap` of the
+// one before (the engine repeats it every few seconds while the page hangs);
+// the reload then takes from the same ReloadBudget as a dead process's.
+class UnresponsiveRule {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr unsigned kRepeats = 3;
+    static constexpr std::chrono::seconds kGap{15};
+
+    // One report at `now`: true when the page should be reloaded now.
+    bool report(Clock::time_point now);
+
+private:
+    unsigned repeats_ = 0;
+    Clock::time_point last_{};
+};
+
 // What the unreachable-address page says.
 struct UnreachablePage {
     std::string_view product;  // the application's name

@@ -63,6 +63,7 @@ enum COREWEBVIEW2_WEB_ERROR_STATUS : int32_t {
 enum COREWEBVIEW2_PROCESS_FAILED_KIND : int32_t {
     COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0,
     COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1,
+    COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE = 2,
 };
 
 enum COREWEBVIEW2_MOVE_FOCUS_REASON : int32_t {
@@ -86,6 +87,7 @@ struct ICoreWebView2NavigationCompletedEventHandler;
 struct ICoreWebView2NavigationStartingEventHandler;
 struct ICoreWebView2ContentLoadingEventHandler;
 struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
+struct ICoreWebView2BrowserProcessExitedEventHandler;
 
 // --- Interfaces the runtime implements -------------------------------------
 
@@ -96,6 +98,22 @@ struct ICoreWebView2Environment : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int statusCode,
                                                                 LPCWSTR reasonPhrase, LPCWSTR headers,
                                                                 ICoreWebView2WebResourceResponse** response) = 0;  // 4
+};
+
+// Runtimes from SDK 1.0.1185 on; older ones answer E_NOINTERFACE. Slots 5 to
+// 11 belong to ICoreWebView2Environment and ICoreWebView2Environment2 .. 4,
+// none of which we call.
+struct ICoreWebView2Environment5 : ICoreWebView2Environment {
+    static constexpr GUID iid = {0x319e423d, 0xe0d7, 0x4b8d, {0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17}};
+    virtual HRESULT STDMETHODCALLTYPE unused_get_BrowserVersionString() = 0;                // 5
+    virtual HRESULT STDMETHODCALLTYPE unused_add_NewBrowserVersionAvailable() = 0;          // 6
+    virtual HRESULT STDMETHODCALLTYPE unused_remove_NewBrowserVersionAvailable() = 0;       // 7
+    virtual HRESULT STDMETHODCALLTYPE unused_CreateWebResourceRequest() = 0;                // 8
+    virtual HRESULT STDMETHODCALLTYPE unused_CreateCoreWebView2CompositionController() = 0;  // 9
+    virtual HRESULT STDMETHODCALLTYPE unused_CreateCoreWebView2PointerInfo() = 0;           // 10
+    virtual HRESULT STDMETHODCALLTYPE unused_GetAutomationProviderForWindow() = 0;          // 11
+    virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                                                               EventRegistrationToken* token) = 0;  // 12
 };
 
 struct ICoreWebView2Controller : IUnknown {
@@ -457,6 +475,19 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
 struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
     static constexpr GUID iid = {0x364471e7, 0xf2be, 0x4910, {0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b}};
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) = 0;  // 3
+};
+
+// Only handed to our handler; nothing is read from it.
+struct ICoreWebView2BrowserProcessExitedEventArgs : IUnknown {
+    static constexpr GUID iid = {0x1f00663f, 0xaf8c, 0x4782, {0x9c, 0xdd, 0xdd, 0x01, 0xc5, 0x2e, 0x34, 0xcb}};
+    virtual HRESULT STDMETHODCALLTYPE unused_get_BrowserProcessExitKind() = 0;  // 3
+    virtual HRESULT STDMETHODCALLTYPE unused_get_BrowserProcessId() = 0;        // 4
+};
+
+struct ICoreWebView2BrowserProcessExitedEventHandler : IUnknown {
+    static constexpr GUID iid = {0xfa504257, 0xa216, 0x4911, {0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61}};
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Environment* sender,
+                                             ICoreWebView2BrowserProcessExitedEventArgs* args) = 0;  // 3
 };
 
 // The event's arguments are a plain IUnknown.

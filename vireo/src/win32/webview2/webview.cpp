@@ -30,6 +30,7 @@
 #include "arguments.hpp"
 #include "channel.hpp"
 #include "com.hpp"
+#include "browser_exit.hpp"
 #include "close_guard.hpp"
 #include "drop.hpp"
 #include "fullscreen.hpp"
@@ -42,6 +43,9 @@ namespace {
 
 using namespace wv2;
 using EvalDone = std::function<void(Result<std::string>)>;
+
+// How long a restart waits for the old browser process to let the profile go.
+constexpr std::chrono::milliseconds kBrowserExitLimit{5000};
 
 // "<description> (os error <code>)", the Win32 code for HRESULT_FROM_WIN32
 // values, the HRESULT itself otherwise.
@@ -119,10 +123,12 @@ struct View : std::enable_shared_from_this<View> {
     ComPtr<ICoreWebView2Environment> environment;
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> webview;
-    bool focus_wanted = false;                    // the window took focus before the controller existed
-    ReloadBudget reloads;                         // after render process failures
-    std::shared_ptr<NavigationWatch> navigation;  // failed navigations and their retries
-    std::shared_ptr<FullscreenWatch> fullscreen;  // the page's fullscreen element
+    bool focus_wanted = false;                       // the window took focus before the controller existed
+    ReloadBudget reloads;                            // after render process failures
+    UnresponsiveRule unresponsive;                   // a page that stays hung
+    std::shared_ptr<BrowserExitWatch> browser_exit;  // the environment's browser process
+    std::shared_ptr<NavigationWatch> navigation;     // failed navigations and their retries
+    std::shared_ptr<FullscreenWatch> fullscreen;     // the page's fullscreen element
     CloseGuard close_guard{[this] { close_window(); }};
     size_t scripts_pending = 0;
     std::map<std::string, EvalDone, std::less<>> evaluations;  // by nonce
@@ -142,6 +148,7 @@ struct View : std::enable_shared_from_this<View> {
     void environment_ready(ICoreWebView2Environment* env);
     void process_failed(ICoreWebView2ProcessFailedEventArgs* args);
     void restart();
+    void reload(const std::string& why);
     void controller_ready(ICoreWebView2Controller* created);
     void apply_settings();
     void add_handlers();
@@ -209,6 +216,8 @@ void View::environment_created(HRESULT hr, ICoreWebView2Environment* env) {
 void View::environment_ready(ICoreWebView2Environment* env) {
     environment = ComPtr<ICoreWebView2Environment>::retain(env).as<ICoreWebView2Environment>();
     if (!environment) fatal(std::string(kSetupFailed) + "the WebView2 environment is unusable");
+    browser_exit = std::make_shared<BrowserExitWatch>(backend);
+    browser_exit->attach(environment.get());
     std::weak_ptr<View> weak = weak_from_this();
     auto handler = Callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
                             ICoreWebView2Controller*>::make([weak](HRESULT hr, ICoreWebView2Controller* created) {
@@ -333,15 +342,12 @@ void View::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
     if (args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
     if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
-        if (!reloads.take(ReloadBudget::Clock::now())) {
-            std::fprintf(
-                stderr,
-                "vireo: the render process of window %s exited again; not reloaded (%zu reloads in the last minute)\n",
-                label.c_str(), ReloadBudget::kReloads);
-            return;
-        }
-        std::fprintf(stderr, "vireo: the render process of window %s exited; reloading the page\n", label.c_str());
-        webview->Reload();
+        reload("the render process of window " + label + " exited");
+    } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+        // Raised "every few seconds until the renderer process has become
+        // responsive again"; a page that stays hung is reloaded.
+        if (unresponsive.report(UnresponsiveRule::Clock::now()))
+            reload("the page of window " + label + " stopped responding");
     } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
         std::fprintf(stderr, "vireo: the browser process of window %s exited; recreating the view\n", label.c_str());
         // Not from inside the dying view's own event.
@@ -352,6 +358,17 @@ void View::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     }
 }
 
+// One stderr line either way.
+void View::reload(const std::string& why) {
+    if (!reloads.take(ReloadBudget::Clock::now())) {
+        std::fprintf(stderr, "vireo: %s again; not reloaded (%zu reloads in the last minute)\n", why.c_str(),
+                     ReloadBudget::kReloads);
+        return;
+    }
+    std::fprintf(stderr, "vireo: %s; reloading the page\n", why.c_str());
+    webview->Reload();
+}
+
 // Drops the dead view and starts over from the environment; the new view
 // gets the same settings, scripts and address.
 void View::restart() {
@@ -359,13 +376,23 @@ void View::restart() {
     navigation.reset();
     if (fullscreen) fullscreen->stop();
     fullscreen.reset();
-    if (controller) controller->Close();
+    // Evaluations the dead page can no longer answer.
+    for (auto& [nonce, done] : std::exchange(evaluations, {})) done(fail("the view's browser process exited"));
+    // Closing moves keyboard focus back to the window (WM_SETFOCUS), which
+    // must not find the closed controller.
     webview.reset();
-    controller.reset();
-    environment.reset();
+    if (auto closing = std::exchange(controller, {})) closing->Close();
     scripts_pending = 0;
     environment_attempts = 0;
-    check(start_environment(), "could not restart the WebView2 runtime");
+    // The new environment uses the same profile folder: wait (bounded) until
+    // the old browser process has let it go.
+    std::weak_ptr<View> weak = weak_from_this();
+    browser_exit->then(kBrowserExitLimit, [weak] {
+        auto view = weak.lock();
+        if (!view || view->closed) return;
+        view->environment.reset();
+        check(view->start_environment(), "could not restart the WebView2 runtime");
+    });
 }
 
 // The channel first, then the shell's scripts in order; navigation waits
@@ -484,9 +511,8 @@ public:
         view_->navigation.reset();
         if (view_->fullscreen) view_->fullscreen->stop();
         view_->fullscreen.reset();
-        if (view_->controller) view_->controller->Close();
         view_->webview.reset();
-        view_->controller.reset();
+        if (auto closing = std::exchange(view_->controller, {})) closing->Close();
         view_->environment.reset();
     }
 
