@@ -4,6 +4,7 @@
 //
 //   hide <interface>              the runtime does not offer this interface
 //   environment <hresult>         result of the next environment creation
+//   controller <hresult>          result of the next controller creation
 //   before_controller minimize    the window is minimized while its controller is made
 //   beforeunload stay|leave ...   the page's answers, in order, when the program
 //                                 navigates to about:blank (then: leave)
@@ -81,7 +82,9 @@ Scenario load() {
         else if (step.verb == "beforeunload") {
             std::istringstream answers(step.rest);
             for (std::string a; answers >> a;) s.beforeunload.push_back(a);
-        } else if (step.verb == "environment")
+        } else if (step.verb == "controller")
+            s.controller_results.push_back(static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0)));
+        else if (step.verb == "environment")
             s.environment_results.push_back(static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0)));
         else s.steps.push_back(std::move(step));
     }

@@ -140,6 +140,7 @@ struct Step {
 struct Scenario {
     std::vector<std::string> hidden;           // interface names the runtime does not offer
     std::vector<HRESULT> environment_results;  // completion results of successive environment creations
+    std::vector<HRESULT> controller_results;   // and of successive controller creations
     std::vector<Step> steps;                   // run in order once the view has navigated
     std::vector<std::string> beforeunload;     // the page's answers to close-time navigations
     bool minimize_before_controller = false;   // the window is minimized while the controller is made

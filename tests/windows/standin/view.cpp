@@ -546,6 +546,7 @@ private:
 };
 
 int generations = 0;
+size_t controllers_made = 0;  // creations asked for, failed ones included
 
 class ExitArgs final : public Object<ICoreWebView2BrowserProcessExitedEventArgs> {
 public:
@@ -606,7 +607,15 @@ public:
             ShowWindow(parent, SW_MINIMIZE);
             log("scenario: the window minimized before the controller");
         }
-        post([parent, done = Held(handler)] {
+        const auto& results = scenario().controller_results;
+        const HRESULT result = controllers_made < results.size() ? results[controllers_made] : S_OK;
+        ++controllers_made;
+        post([parent, result, done = Held(handler)] {
+            if (FAILED(result)) {
+                log("controller: completing with failure " + std::to_string(static_cast<unsigned long>(result)));
+                done->Invoke(result, nullptr);
+                return;
+            }
             auto controller = Held<Controller>::adopt(new Controller(++generations, parent));
             done->Invoke(S_OK, controller.get());
         });

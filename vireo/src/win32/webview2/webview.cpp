@@ -119,6 +119,7 @@ struct View : std::enable_shared_from_this<View> {
     std::wstring data_folder;
     std::wstring arguments;
     int environment_attempts = 0;  // of the current start
+    int controller_attempts = 0;   // failed controller creations
 
     ComPtr<ICoreWebView2Environment> environment;
     ComPtr<ICoreWebView2Controller> controller;
@@ -149,6 +150,8 @@ struct View : std::enable_shared_from_this<View> {
     void process_failed(ICoreWebView2ProcessFailedEventArgs* args);
     void restart();
     void reload(const std::string& why);
+    void controller_created(HRESULT hr, ICoreWebView2Controller* created);
+    void new_environment();
     void controller_ready(ICoreWebView2Controller* created);
     void apply_settings();
     void add_handlers();
@@ -221,13 +224,40 @@ void View::environment_ready(ICoreWebView2Environment* env) {
     std::weak_ptr<View> weak = weak_from_this();
     auto handler = Callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
                             ICoreWebView2Controller*>::make([weak](HRESULT hr, ICoreWebView2Controller* created) {
-        return on(weak, [&](View& view) {
-            check(hr, "could not create the browser view");
-            if (created == nullptr) fatal(std::string(kSetupFailed) + "could not create the browser view");
-            view.controller_ready(created);
-        });
+        return on(weak, [&](View& view) { view.controller_created(hr, created); });
     });
     check(environment->CreateCoreWebView2Controller(hwnd, handler.get()), "could not create the browser view");
+}
+
+// The IDL on CreateCoreWebView2Controller: "The app should retry
+// CreateCoreWebView2Controller upon failure, unless the error code is
+// HRESULT_FROM_WIN32(ERROR_INVALID_STATE). When the app retries ... it is
+// recommended that the app restarts from creating a new WebView2 Environment."
+// Once, with the runtime looked up again; INVALID_STATE (another process uses
+// the profile with other options) and a second failure are fatal.
+void View::controller_created(HRESULT hr, ICoreWebView2Controller* created) {
+    if (SUCCEEDED(hr) && created != nullptr) {
+        controller_ready(created);
+        return;
+    }
+    if (SUCCEEDED(hr)) hr = E_POINTER;
+    if (hr != HRESULT_FROM_WIN32(ERROR_INVALID_STATE) && controller_attempts++ == 0) {
+        std::fprintf(stderr,
+                     "vireo: could not create the browser view for window %s: %s; retrying with a new environment\n",
+                     label.c_str(), hresult_text(hr).c_str());
+        new_environment();
+        return;
+    }
+    check(hr, "could not create the browser view");
+}
+
+// A new environment from the runtime installed now: an update may have
+// removed the version the old one used.
+void View::new_environment() {
+    environment.reset();
+    if (auto found = find_runtime(read_overrides())) runtime = *found;
+    environment_attempts = 0;
+    check(start_environment(), "could not restart the WebView2 runtime");
 }
 
 void View::controller_ready(ICoreWebView2Controller* created) {
@@ -389,9 +419,7 @@ void View::restart() {
     std::weak_ptr<View> weak = weak_from_this();
     browser_exit->then(kBrowserExitLimit, [weak] {
         auto view = weak.lock();
-        if (!view || view->closed) return;
-        view->environment.reset();
-        check(view->start_environment(), "could not restart the WebView2 runtime");
+        if (view && !view->closed) view->new_environment();
     });
 }
 
