@@ -147,16 +147,37 @@ std::wstring executable_name() {
     return path.substr(path.find_last_of(L"\\/") + 1);
 }
 
-// A policy value: HKLM before HKCU, the executable's name before "*".
-std::optional<std::wstring> policy(const wchar_t* setting, const std::wstring& app) {
+// A policy value: HKLM before HKCU, the executable's name before "*" (never
+// "*" for the profile folder: one folder for every program would mix their
+// profiles).
+std::optional<std::wstring> policy(const wchar_t* setting, const std::wstring& app, bool any_app = true) {
     const std::wstring key = std::wstring(L"Software\\Policies\\Microsoft\\Edge\\WebView2\\") + setting;
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         RegKey values(root, key, 0);
         if (!values) continue;
         if (auto v = values.string(app.c_str())) return v;
+        if (!any_app) continue;
         if (auto v = values.string(L"*")) return v;
     }
     return std::nullopt;
+}
+
+// "0,1,2,3": the channels by index; an entry that is not one of them counts
+// as stable.
+std::array<bool, 4> channel_set(const std::wstring& list) {
+    std::array<bool, 4> set{};
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(L',', start);
+        std::wstring entry = list.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+        while (!entry.empty() && entry.front() == L' ') entry.erase(entry.begin());
+        while (!entry.empty() && entry.back() == L' ') entry.pop_back();
+        const bool valid = entry.size() == 1 && entry[0] >= L'0' && entry[0] <= L'3';
+        set[valid ? static_cast<size_t>(entry[0] - L'0') : 0] = true;
+        if (comma == std::wstring::npos) break;
+        start = comma + 1;
+    }
+    return set;
 }
 
 // A relative browser folder is relative to the executable's folder.
@@ -175,16 +196,25 @@ Overrides read_overrides() {
     o.browser_folder = variable(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER");
     o.user_data_folder = variable(L"WEBVIEW2_USER_DATA_FOLDER");
     o.additional_arguments = variable(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
-    std::optional<std::wstring> channel = variable(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE");
+    std::optional<std::wstring> preference = variable(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE");
+    std::optional<std::wstring> search_kind = variable(L"WEBVIEW2_CHANNEL_SEARCH_KIND");
+    std::optional<std::wstring> channels = variable(L"WEBVIEW2_RELEASE_CHANNELS");
     // The registry is read only when no variable is set.
-    if (!o.browser_folder && !o.user_data_folder && !o.additional_arguments && !channel) {
+    if (!o.browser_folder && !o.user_data_folder && !o.additional_arguments && !preference && !search_kind &&
+        !channels) {
         const std::wstring app = executable_name();
         o.browser_folder = policy(L"BrowserExecutableFolder", app);
-        o.user_data_folder = policy(L"UserDataFolder", app);
+        o.user_data_folder = policy(L"UserDataFolder", app, /*any_app=*/false);
         o.additional_arguments = policy(L"AdditionalBrowserArguments", app);
-        channel = policy(L"ReleaseChannelPreference", app);
+        preference = policy(L"ReleaseChannelPreference", app);
+        search_kind = policy(L"ChannelSearchKind", app);
+        channels = policy(L"ReleaseChannels", app);
     }
-    o.reverse_channels = channel && *channel == L"1";
+    o.reverse_channels = (preference && *preference == L"1") || (search_kind && *search_kind == L"1");
+    if (channels) o.channels = channel_set(*channels);
+    // A relative profile folder is relative to the executable's folder, as a
+    // relative browser folder is.
+    if (o.user_data_folder && !o.user_data_folder->empty()) o.user_data_folder = absolute_folder(*o.user_data_folder);
     return o;
 }
 
@@ -201,7 +231,9 @@ std::optional<Runtime> find_runtime(const Overrides& overrides) {
         {HKEY_CURRENT_USER, 0, kLocalAppData},
     }};
     for (size_t i = 0; i < kChannels.size(); ++i) {
-        const Channel& channel = kChannels[overrides.reverse_channels ? kChannels.size() - 1 - i : i];
+        const size_t index = overrides.reverse_channels ? kChannels.size() - 1 - i : i;
+        if (overrides.channels && !(*overrides.channels)[index]) continue;  // none in the set: no runtime
+        const Channel& channel = kChannels[index];
         for (const Registration& where : places)
             if (auto runtime = find_in(channel, where)) return runtime;
     }

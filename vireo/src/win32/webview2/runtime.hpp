@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -25,7 +26,10 @@ struct Overrides {
     std::optional<std::wstring> browser_folder;
     std::optional<std::wstring> user_data_folder;
     std::optional<std::wstring> additional_arguments;  // appended to the program's own
-    bool reverse_channels = false;                     // release channel preference 1
+    bool reverse_channels = false;                     // release channel preference or search kind 1
+    // Release channels that may be used, by index (0 stable, 1 Beta, 2 Dev,
+    // 3 Canary); all when unset.
+    std::optional<std::array<bool, 4>> channels;
 };
 Overrides read_overrides();
 
