@@ -11,6 +11,7 @@
 
 #include "host.hpp"
 #include "http_server.hpp"
+#include "input.hpp"
 
 namespace e2e {
 namespace {
@@ -113,6 +114,34 @@ TEST(Recovery, PageComesBackAfterItsWebProcessIsKilled) {
         << "the page was not reloaded in a new web process";
     EXPECT_EQ(host.eval(kGreet), kGreeting);
     EXPECT_EQ(host.process().count_stderr("the web process of window"), 1u) << host.process().stderr_text();
+}
+
+// A page stuck in a loop: the engine reports its web process unresponsive;
+// after a few reports the shell ends the process and reloads the page.
+TEST(Recovery, PageStuckInALoopIsReloaded) {
+    TempDir home;
+    HttpServer server;
+    server.page("/", "<!doctype html><title>hang</title><p>hang</p>");
+    Host host(json::array({{{"label", "main"}, {"url", server.url("/")}, {"title", "vireo-e2e-hang"}}}), home.str());
+    ASSERT_TRUE(host.wait_loaded(server.url("/")));
+    const auto xid = find_window("vireo-e2e-hang");
+    ASSERT_TRUE(xid);
+    ASSERT_TRUE(activate(*xid));
+    host.eval("window.marker = 'old page'; setTimeout(() => { for (;;) {} }, 100); return 1;");
+    // The engine notices an unresponsive web process when it has input for
+    // it, as a person's keys or clicks would be: press a key now and then.
+    const bool reloaded = wait_until(
+        [&] {
+            press({"a"});
+            return host.process().wait_stderr("the page of window 'main' is not responding; reloading it", 1s);
+        },
+        40s);
+    EXPECT_TRUE(reloaded) << "stderr: " << host.process().stderr_text();
+    ASSERT_TRUE(host.wait_for("document.readyState === 'complete' && window.marker === undefined && "
+                              "!!window.__VIREO_INTERNALS__",
+                              20s))
+        << "the page stuck in a loop was not reloaded";
+    EXPECT_EQ(host.eval(kGreet), kGreeting);
 }
 
 TEST(Recovery, ClosingTheWindowWhileSlowCommandsRunExitsCleanly) {

@@ -18,6 +18,20 @@ TEST(RetrySchedule, DoublesUpToThirtySecondsAndStartsOver) {
     EXPECT_EQ(schedule.next(), seconds(1));
 }
 
+TEST(UnresponsiveRule, ReloadsAfterThreeReportsCloseTogether) {
+    UnresponsiveRule rule;
+    const UnresponsiveRule::Clock::time_point t0{};
+    EXPECT_FALSE(rule.report(t0));
+    EXPECT_FALSE(rule.report(t0 + seconds(2)));
+    EXPECT_TRUE(rule.report(t0 + seconds(4)));   // the third in a row
+    EXPECT_FALSE(rule.report(t0 + seconds(6)));  // counting starts over
+    EXPECT_FALSE(rule.report(t0 + seconds(8)));
+    // A gap longer than 15 s means the page recovered in between.
+    EXPECT_FALSE(rule.report(t0 + seconds(30)));
+    EXPECT_FALSE(rule.report(t0 + seconds(32)));
+    EXPECT_TRUE(rule.report(t0 + seconds(34)));
+}
+
 TEST(ReloadBudget, AllowsThreeReloadsInAnyMinute) {
     ReloadBudget budget;
     const ReloadBudget::Clock::time_point t0{};
