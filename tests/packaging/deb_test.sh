@@ -65,8 +65,10 @@ for bin in "$root/usr/bin/morvela" "$libdir/libvireo-webext.so"; do
     [ -n "$id" ] || fail "$bin has no build id"
     debug=$dbg/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
     [ -f "$debug" ] || fail "no debug file for $bin (build id $id) in the -dbgsym package"
-    readelf -S "$debug" 2>/dev/null | grep -q '\.debug_info' || fail "$debug holds no .debug_info"
-    readelf -S "$bin" | grep -q '\.gnu_debuglink' || fail "$bin has no debug link"
+    # grep reads to the end: with pipefail, grep -q quitting early would
+    # fail the pipeline on readelf's SIGPIPE when the listing is long.
+    readelf -S "$debug" 2>/dev/null | grep '\.debug_info' >/dev/null || fail "$debug holds no .debug_info"
+    readelf -S "$bin" | grep '\.gnu_debuglink' >/dev/null || fail "$bin has no debug link"
 done
 
 # --- The installed program runs from the extracted root.

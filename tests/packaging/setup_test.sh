@@ -133,7 +133,7 @@ cmp -s "$shipped" "$default_dir/morvela.exe" || fail "the upgrade did not instal
 [ -f "$default_dir/uninstall.exe" ] || fail "no uninstall.exe in $default_dir"
 [ "$(cat "$local_u/com.morvela.app/kept.txt")" = "user data" ] || fail "the upgrade lost the profile's file"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
-strings -el "$shortcut" | grep -qiF "Programs\\morvela\\morvela.exe" || fail "the shortcut does not point at morvela.exe"
+strings -el "$shortcut" | grep -iF "Programs\\morvela\\morvela.exe" >/dev/null || fail "the shortcut does not point at morvela.exe"
 
 # Every Uninstall value.
 reg_values "$key" >"$work/values"
