@@ -162,16 +162,20 @@ TEST_F(Menu, PopupOpensAtThePointerAndClosesOnEscape) {
     ASSERT_TRUE(run_capture({"xdotool", "mousemove", "--window", xid_, "150", "120"}));
     const std::string pointer = run_capture({"xdotool", "getmouselocation"}).value_or("");
     const std::set<std::string> before = windows_of(pid);
-    host_->eval("return invoke('plugin:menu|popup', {rid: " + rid.dump() + "});");
+    // The popup's X window: the one the process shows that it did not before.
     std::string popup;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            for (const std::string& id : windows_of(pid))
-                if (!before.contains(id)) popup = id;
-            return !popup.empty();
-        },
-        5s))
-        << "no popup window appeared";
+    const auto popup_appears = [&] {
+        popup.clear();
+        return wait_until(
+            [&] {
+                for (const std::string& id : windows_of(pid))
+                    if (!before.contains(id)) popup = id;
+                return !popup.empty();
+            },
+            5s);
+    };
+    host_->eval("return invoke('plugin:menu|popup', {rid: " + rid.dump() + "});");
+    ASSERT_TRUE(popup_appears()) << "no popup window appeared";
     const std::string info = run_capture({"xwininfo", "-id", popup}, 3s).value_or("");
     const long x = number_after(info, "Absolute upper-left X:"), y = number_after(info, "Absolute upper-left Y:");
     EXPECT_LE(std::abs(x - number_after(pointer, "x:")), 4) << "popup at " << x << "," << y << "; " << pointer;
@@ -185,15 +189,7 @@ TEST_F(Menu, PopupOpensAtThePointerAndClosesOnEscape) {
     const auto popup_at = [&](int px, int py) {
         host_->eval("return invoke('plugin:menu|popup', {rid: " + rid.dump() + ", x: " + std::to_string(px) +
                     ", y: " + std::to_string(py) + "});");
-        popup.clear();
-        EXPECT_TRUE(wait_until(
-            [&] {
-                for (const std::string& id : windows_of(pid))
-                    if (!before.contains(id)) popup = id;
-                return !popup.empty();
-            },
-            5s))
-            << "no popup window appeared";
+        EXPECT_TRUE(popup_appears()) << "no popup window appeared";
         const std::string at = run_capture({"xwininfo", "-id", popup}, 3s).value_or("");
         EXPECT_EQ(number_after(at, "Absolute upper-left X:"), number_after(client, "Absolute upper-left X:") + px)
             << at;
