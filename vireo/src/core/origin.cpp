@@ -41,7 +41,9 @@ std::optional<Authority> parse_authority(std::string_view url) {
             if (!is_digit(c)) return std::nullopt;
         }
         host = authority.substr(0, port_at);
-        out.has_port = !port.empty();
+        // An empty port ("host:/") is a port all the same: the engine never
+        // reports one, so only an address made by hand has it.
+        out.has_port = true;
     }
     if (host.empty()) return std::nullopt;
     for (char c : host) {
