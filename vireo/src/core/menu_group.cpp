@@ -110,7 +110,13 @@ bool MenuGroup::handle(std::string_view command, Invoke& call, const CommandEnv&
     };
 
     if (command == "set_as_help_menu_for_nsapp" || command == "set_as_windows_menu_for_nsapp")
-        return answer(fail("`" + std::string(command) + "` exists only on macOS"));
+    {
+        // Appended, not concatenated: g++ 12 warns (-Wrestrict) wrongly on
+        // the concatenation here.
+        std::string text = "`";
+        text.append(command).append("` exists only on macOS");
+        return answer(fail(text));
+    }
     if (command == "new") {
         const Json* object = std::get_if<Json>(&call.payload);
         if (object == nullptr || !object->is_object() || !object->contains("items")) return answer(make_menu({}));

@@ -253,6 +253,15 @@ Result<MenuItem> remove_item_at(Menu& menu, std::optional<std::string_view> pare
     return item;
 }
 
+Json choose_item(MenuItem& item, bool checked) {
+    Json payload{{"id", item.id}};
+    if (item.kind == ItemKind::check) {
+        item.checked = checked;
+        payload["checked"] = checked;
+    }
+    return payload;
+}
+
 std::vector<MenuItem> default_menu_items() {
     const auto submenu = [](std::string text, std::vector<MenuItem> items) {
         MenuItem item;

@@ -71,6 +71,11 @@ Result<void> insert_items(Menu& menu, std::optional<std::string_view> parent, si
 Result<void> remove_item(Menu& menu, std::string_view id);
 Result<MenuItem> remove_item_at(Menu& menu, std::optional<std::string_view> parent, size_t position);
 
+// A person chose `item` (not a predefined one): a check item takes
+// `checked`. Answers the payload of its "vireo://menu" event: {id} or
+// {id, checked}.
+Json choose_item(MenuItem& item, bool checked);
+
 // The usual default menu: File (Close Window, Quit), Edit (Undo, Redo, Cut,
 // Copy, Paste, Select All), Window (Minimize, Maximize), Help (About).
 std::vector<MenuItem> default_menu_items();

@@ -146,10 +146,8 @@ void fill(GtkMenuShell* shell, const std::vector<MenuItem>& items, const Build& 
 void item_chosen(Backend& backend, const std::shared_ptr<Menu>& menu, MenuItem& item, std::string_view window,
                  bool checked) {
     if (item.kind == ItemKind::predefined) return perform(backend, window, item.predefined);
-    Json payload{{"id", item.id}};
+    const Json payload = choose_item(item, checked);
     if (item.kind == ItemKind::check) {
-        item.checked = checked;
-        payload["checked"] = checked;
         // Every place showing the menu follows, once this one has closed.
         backend.post([&backend, weak = std::weak_ptr<Menu>(menu)] {
             auto still = weak.lock();

@@ -57,6 +57,10 @@ Result<void> Backend::prepare_loop() {
 void Backend::run_loop() {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // The menu bar's accelerators, while its window has the focus.
+        if (HACCEL table = msg.hwnd != nullptr ? menus_.accelerators(msg.hwnd) : nullptr;
+            table != nullptr && TranslateAcceleratorW(GetAncestor(msg.hwnd, GA_ROOT), table, &msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -78,6 +82,7 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     record->hwnd = *hwnd;
     // Kept before the view exists: the window procedure finds it by handle.
     auto& window = static_cast<Window&>(keep_window(std::move(record)));
+    menus_.window_opened(window.label, window.hwnd);
 
     if (!find_webview2_runtime()) {
         show_missing_runtime_dialog();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../core/host.hpp"
+#include "menu.hpp"
 
 namespace vireo::win32 {
 
@@ -64,7 +65,11 @@ public:
         return find_window_if<Window>([&](const Window& w) { return w.hwnd == hwnd; });
     }
     // The window procedure saw WM_DESTROY (window.cpp).
-    void window_destroyed(HWND hwnd) { window_closed(find(hwnd)); }
+    void window_destroyed(HWND hwnd) {
+        menus_.window_closed(hwnd);
+        window_closed(find(hwnd));
+    }
+    Menus& menus() noexcept { return menus_; }
 
     // The display's side of WindowSystem (window_system.cpp).
     std::vector<MonitorFacts> monitors() const override;
@@ -80,6 +85,7 @@ private:
     std::unique_ptr<InstanceChannel> instance_channel() override { return windows_instance_channel(); }
 
     HWND dispatcher_ = nullptr;  // message-only window that runs post()ed work
+    Menus menus_{*this};         // menu bars, popups and tray icons
 };
 
 // window.cpp: a hidden top-level window from its description, with the

@@ -146,6 +146,11 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 handled = true;
             }
             break;
+        case WM_COMMAND:
+            // Menu items (high word 0) and accelerators (1); controls send
+            // their own handle in lParam.
+            if (lp == 0 && HIWORD(wp) <= 1 && backend->menus().command(hwnd, LOWORD(wp))) handled = true;
+            break;
         case WM_DESTROY: backend->window_destroyed(hwnd); break;
         default: break;
         }

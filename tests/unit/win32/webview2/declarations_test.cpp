@@ -8,6 +8,7 @@
 using HRESULT = std::int32_t;
 using ULONG = std::uint32_t;
 using BOOL = int;
+using UINT = unsigned int;
 using LPCWSTR = const wchar_t*;
 using LPWSTR = wchar_t*;
 using HWND = struct HWND__*;
@@ -138,6 +139,16 @@ TEST(WebView2Vtable, EveryUsedMethodSitsAtItsIdlSlot) {
         {"ICoreWebView2ProcessFailedEventArgs::get_ProcessFailedKind",
          slot(&ICoreWebView2ProcessFailedEventArgs::get_ProcessFailedKind), 3},
         {"ICoreWebView2ProcessFailedEventHandler::Invoke", slot(&ICoreWebView2ProcessFailedEventHandler::Invoke), 3},
+        {"ICoreWebView2Controller::add_AcceleratorKeyPressed",
+         slot(&ICoreWebView2Controller::add_AcceleratorKeyPressed), 19},
+        {"ICoreWebView2AcceleratorKeyPressedEventArgs::get_KeyEventKind",
+         slot(&ICoreWebView2AcceleratorKeyPressedEventArgs::get_KeyEventKind), 3},
+        {"ICoreWebView2AcceleratorKeyPressedEventArgs::get_VirtualKey",
+         slot(&ICoreWebView2AcceleratorKeyPressedEventArgs::get_VirtualKey), 4},
+        {"ICoreWebView2AcceleratorKeyPressedEventArgs::put_Handled",
+         slot(&ICoreWebView2AcceleratorKeyPressedEventArgs::put_Handled), 8},
+        {"ICoreWebView2AcceleratorKeyPressedEventHandler::Invoke",
+         slot(&ICoreWebView2AcceleratorKeyPressedEventHandler::Invoke), 3},
 
         {"ICoreWebView2Settings::put_IsScriptEnabled", slot(&ICoreWebView2Settings::put_IsScriptEnabled), 4},
         {"ICoreWebView2Settings::put_IsStatusBarEnabled", slot(&ICoreWebView2Settings::put_IsStatusBarEnabled), 10},
@@ -236,6 +247,10 @@ TEST(WebView2Vtable, InterfaceIdsMatchTheIdlUuids) {
          "1f00663f-af8c-4782-9cdd-dd01c52e34cb"},
         {"ICoreWebView2Environment", ICoreWebView2Environment::iid, "b96d755e-0319-4e92-a296-23436f46a1fc"},
         {"ICoreWebView2Controller", ICoreWebView2Controller::iid, "4d00c0d1-9434-4eb6-8078-8697a560334f"},
+        {"ICoreWebView2AcceleratorKeyPressedEventArgs", ICoreWebView2AcceleratorKeyPressedEventArgs::iid,
+         "9f760f8a-fb79-42be-9990-7b56900fa9c7"},
+        {"ICoreWebView2AcceleratorKeyPressedEventHandler", ICoreWebView2AcceleratorKeyPressedEventHandler::iid,
+         "b29c7e28-fa79-41a8-8e44-65811c76dcb2"},
         {"ICoreWebView2Controller2", ICoreWebView2Controller2::iid, "c979903e-d4ca-4228-92eb-47ee3fa96eab"},
         {"ICoreWebView2Controller3", ICoreWebView2Controller3::iid, "f9614724-5d2b-41dc-aef7-73d62b51543b"},
         {"ICoreWebView2Controller4", ICoreWebView2Controller4::iid, "97d418d5-a426-4e49-a151-e1a10f327d9e"},

@@ -66,6 +66,13 @@ enum COREWEBVIEW2_PROCESS_FAILED_KIND : int32_t {
     COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE = 2,
 };
 
+enum COREWEBVIEW2_KEY_EVENT_KIND : int32_t {
+    COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN = 0,
+    COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP = 1,
+    COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN = 2,
+    COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP = 3,
+};
+
 enum COREWEBVIEW2_MOVE_FOCUS_REASON : int32_t {
     COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC = 0,
 };
@@ -88,6 +95,7 @@ struct ICoreWebView2NavigationStartingEventHandler;
 struct ICoreWebView2ContentLoadingEventHandler;
 struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
 struct ICoreWebView2BrowserProcessExitedEventHandler;
+struct ICoreWebView2AcceleratorKeyPressedEventHandler;
 
 // --- Interfaces the runtime implements -------------------------------------
 
@@ -134,8 +142,9 @@ struct ICoreWebView2Controller : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE unused_remove_GotFocus() = 0;                         // 16
     virtual HRESULT STDMETHODCALLTYPE unused_add_LostFocus() = 0;                           // 17
     virtual HRESULT STDMETHODCALLTYPE unused_remove_LostFocus() = 0;                        // 18
-    virtual HRESULT STDMETHODCALLTYPE unused_add_AcceleratorKeyPressed() = 0;               // 19
-    virtual HRESULT STDMETHODCALLTYPE unused_remove_AcceleratorKeyPressed() = 0;            // 20
+    virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                                                EventRegistrationToken* token) = 0;  // 19
+    virtual HRESULT STDMETHODCALLTYPE unused_remove_AcceleratorKeyPressed() = 0;  // 20
     virtual HRESULT STDMETHODCALLTYPE unused_get_ParentWindow() = 0;                        // 21
     virtual HRESULT STDMETHODCALLTYPE unused_put_ParentWindow() = 0;                        // 22
     virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;              // 23
@@ -494,6 +503,22 @@ struct ICoreWebView2BrowserProcessExitedEventHandler : IUnknown {
 struct ICoreWebView2ContainsFullScreenElementChangedEventHandler : IUnknown {
     static constexpr GUID iid = {0xe45d98b1, 0xafef, 0x45be, {0x8b, 0xaf, 0x6c, 0x77, 0x28, 0x86, 0x7f, 0x73}};
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;  // 3
+};
+
+struct ICoreWebView2AcceleratorKeyPressedEventArgs : IUnknown {
+    static constexpr GUID iid = {0x9f760f8a, 0xfb79, 0x42be, {0x99, 0x90, 0x7b, 0x56, 0x90, 0x0f, 0xa9, 0xc7}};
+    virtual HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) = 0;  // 3
+    virtual HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) = 0;                          // 4
+    virtual HRESULT STDMETHODCALLTYPE unused_get_KeyEventLParam() = 0;                        // 5
+    virtual HRESULT STDMETHODCALLTYPE unused_get_PhysicalKeyStatus() = 0;                     // 6
+    virtual HRESULT STDMETHODCALLTYPE unused_get_Handled() = 0;                               // 7
+    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;                          // 8
+};
+
+struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
+    static constexpr GUID iid = {0xb29c7e28, 0xfa79, 0x41a8, {0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2}};
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
+                                             ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;  // 3
 };
 
 struct ICoreWebView2ProcessFailedEventHandler : IUnknown {

@@ -159,6 +159,7 @@ struct View : std::enable_shared_from_this<View> {
     void navigate();
     void message_received(ICoreWebView2WebMessageReceivedEventArgs* args);
     void resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args);
+    void accelerator_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
     void post_reply(const std::string& json);
     void close_window();
 };
@@ -354,6 +355,15 @@ void View::add_handlers() {
             });
     check(webview->add_ProcessFailed(failed.get(), &token), "could not watch the engine's processes");
 
+    // Keys typed into the page go to the engine's windows first; it asks
+    // here, so the window's menu accelerators work while the page has focus.
+    auto key = Callback<ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
+                        ICoreWebView2AcceleratorKeyPressedEventArgs*>::
+        make([weak](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+            return on(weak, [&](View& view) { view.accelerator_key(args); });
+        });
+    check(controller->add_AcceleratorKeyPressed(key.get(), &token), "could not watch the page's accelerator keys");
+
     navigation = std::make_shared<NavigationWatch>(
         backend, webview, backend.shell().context.config().product_name.value_or(config.title));
     navigation->on_completed = [weak](uint64_t, const std::wstring& address, bool success,
@@ -514,6 +524,16 @@ void View::close_window() {
     backend.post([window = hwnd] {
         if (IsWindow(window)) DestroyWindow(window);
     });
+}
+
+void View::accelerator_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+    COREWEBVIEW2_KEY_EVENT_KIND kind{};
+    UINT key = 0;
+    if (args == nullptr || FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key))) return;
+    if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN && kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) return;
+    const auto down = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
+    if (backend.menus().accelerator_key(hwnd, key, down(VK_CONTROL), down(VK_SHIFT), down(VK_MENU)))
+        args->put_Handled(TRUE);
 }
 
 void View::post_reply(const std::string& json) {
