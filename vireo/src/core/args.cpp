@@ -42,6 +42,18 @@ Result<const Json*> member(const Payload& payload, std::string_view command, std
     return invalid(command, key, "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
+// A member that may be missing or null, else read by `read`.
+template <class T>
+Result<std::optional<T>> optional_of(const Payload& payload, std::string_view command, std::string_view key,
+                                     Result<T> (*read)(const Payload&, std::string_view, std::string_view)) {
+    auto m = member(payload, command, key, false);
+    if (!m) return Error{m.error()};
+    if (*m == nullptr || (*m)->is_null()) return std::optional<T>{};
+    auto value = read(payload, command, key);
+    if (!value) return Error{value.error()};
+    return std::optional<T>(*value);
+}
+
 }  // namespace
 
 std::string describe(const Json& value) {
@@ -102,12 +114,7 @@ Result<uint64_t> unsigned_integer(const Payload& payload, std::string_view comma
 
 Result<std::optional<uint64_t>> optional_unsigned_integer(const Payload& payload, std::string_view command,
                                                           std::string_view key) {
-    auto m = member(payload, command, key, false);
-    if (!m) return Error{m.error()};
-    if (*m == nullptr || (*m)->is_null()) return std::optional<uint64_t>{};
-    auto value = unsigned_integer(payload, command, key);
-    if (!value) return Error{value.error()};
-    return std::optional<uint64_t>(*value);
+    return optional_of(payload, command, key, unsigned_integer);
 }
 
 Result<bool> boolean(const Payload& payload, std::string_view command, std::string_view key) {
@@ -119,12 +126,7 @@ Result<bool> boolean(const Payload& payload, std::string_view command, std::stri
 }
 
 Result<std::optional<double>> optional_number(const Payload& payload, std::string_view command, std::string_view key) {
-    auto m = member(payload, command, key, false);
-    if (!m) return Error{m.error()};
-    if (*m == nullptr || (*m)->is_null()) return std::optional<double>{};
-    auto value = number(payload, command, key);
-    if (!value) return Error{value.error()};
-    return std::optional<double>(*value);
+    return optional_of(payload, command, key, number);
 }
 
 Result<double> number(const Payload& payload, std::string_view command, std::string_view key) {
