@@ -72,6 +72,8 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    // Early, so the tray icons the program adds before its view are seen too.
+    if (reason == DLL_PROCESS_ATTACH) record_tray_calls();
     if (reason == DLL_PROCESS_DETACH) {
         std::string names;
         for (const std::string& name : Tracked::live()) names += " " + name;

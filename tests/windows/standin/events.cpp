@@ -1,6 +1,7 @@
 // The event arguments the stand-in hands to the program's handlers: a web
-// message, a new-window request, a resource request with its answer, and a
-// process failure. Each lives only as long as the program holds it.
+// message, a new-window request, a resource request with its answer, a
+// process failure and a key press. Each lives only as long as the program
+// holds it.
 #include "events.hpp"
 
 namespace standin {
@@ -177,8 +178,50 @@ private:
     uint64_t id_;
 };
 
+// A key press the view passes to its host before the page sees it; what the
+// program answers through put_Handled lands in `handled`.
+class AcceleratorArgs final : public Object<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+public:
+    AcceleratorArgs(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key, std::shared_ptr<BOOL> handled)
+        : Object("accelerator_args", {ICoreWebView2AcceleratorKeyPressedEventArgs::iid}),
+          kind_(kind),
+          key_(key),
+          handled_(std::move(handled)) {}
+    HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override {
+        enter("get_KeyEventKind");
+        if (kind == nullptr) violation("accelerator_args.get_KeyEventKind with a null out-pointer");
+        *kind = kind_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override {
+        enter("get_VirtualKey");
+        if (key == nullptr) violation("accelerator_args.get_VirtualKey with a null out-pointer");
+        *key = key_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+        if (handled != TRUE && handled != FALSE)
+            violation("accelerator_args.put_Handled with a BOOL that is neither 0 nor 1");
+        enter("put_Handled", std::to_string(handled));
+        *handled_ = handled;
+        return S_OK;
+    }
+    STANDIN_FORBID(unused_get_KeyEventLParam)
+    STANDIN_FORBID(unused_get_PhysicalKeyStatus)
+    STANDIN_FORBID(unused_get_Handled)
+
+private:
+    COREWEBVIEW2_KEY_EVENT_KIND kind_;
+    UINT key_;
+    std::shared_ptr<BOOL> handled_;
+};
+
 }  // namespace
 
+ICoreWebView2AcceleratorKeyPressedEventArgs* make_accelerator_args(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key,
+                                                                   std::shared_ptr<BOOL> handled) {
+    return new AcceleratorArgs(kind, key, std::move(handled));
+}
 ICoreWebView2NavigationCompletedEventArgs* make_navigation_args(int status, uint64_t id, int http_status) {
     return new NavigationArgs(status, id, http_status);
 }

@@ -3,6 +3,8 @@
 // resource answer the environment creates.
 #pragma once
 
+#include <memory>
+
 #include "standin.hpp"
 
 namespace standin {
@@ -15,6 +17,9 @@ ICoreWebView2ProcessFailedEventArgs* make_failure_args(COREWEBVIEW2_PROCESS_FAIL
 ICoreWebView2NavigationCompletedEventArgs* make_navigation_args(int status, uint64_t id, int http_status);
 ICoreWebView2NavigationStartingEventArgs* make_starting_args(uint64_t id, std::string uri);
 ICoreWebView2ContentLoadingEventArgs* make_loading_args(uint64_t id);
+// A key press; the program's put_Handled answer is stored in `handled`.
+ICoreWebView2AcceleratorKeyPressedEventArgs* make_accelerator_args(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key,
+                                                                   std::shared_ptr<BOOL> handled);
 
 // A response the environment made: status, reason, headers and the body it
 // read from the program's stream, as one log text.

@@ -31,6 +31,42 @@
 //   absent <text>                 no logged line contains text
 //   quiet <seconds> <text>        no logged line contains text for that long
 //   close                         asks the parent window to close
+//   menu_bar                      logs "menu_bar: <the parent window's menu>", or
+//                                 "menu_bar: none": items joined by |, a separator
+//                                 -, a submenu text[items], a checked item *text,
+//                                 a disabled one ~text, a tab in a text \t; e.g.
+//                                 &File[&Close Window\tCtrl+W|-|&Quit]|&Edit[~&Undo]
+//   menu_choose <path>            chooses the menu bar's item named by its texts
+//                                 (before any tab, & marks optional) joined with /:
+//                                 WM_COMMAND with its id is posted to the window
+//   key <accelerator>             a key press in the view, e.g. Ctrl+Shift+K, F5,
+//                                 Alt+Enter, Ctrl++: the modifiers held in the
+//                                 keyboard state while AcceleratorKeyPressed runs
+//                                 (a system key with Alt, and for F10); logs
+//                                 "AcceleratorKeyPressed <vk> handled=<0|1>"
+//   popup <path>|-                within 10 s a popup menu of this process shows;
+//                                 logs "popup: <its items>" (as menu_bar), then
+//                                 chooses the item (texts joined with / into
+//                                 submenus) with the keyboard, or closes the menu
+//                                 with Escape for -; done once the menu is gone.
+//                                 Starts before the step ahead of it acts, as that
+//                                 step may open the menu in a modal loop.
+//   tray_click <id> left|right|double|middle
+//                                 posts the shell's notifications of that click on
+//                                 icon <id> to its window (in the form of the
+//                                 version the program set)
+//   taskbar_created               sends TaskbarCreated to this process's top-level
+//                                 windows, as the shell's broadcast when its
+//                                 taskbar restarts; logs "taskbar_created: <n>
+//                                 top-level windows, <k> of <m> icons' windows
+//                                 among them"
+//
+// The program's Shell_NotifyIconW calls are logged when the stand-in loads
+// ("tray shim: recording Shell_NotifyIconW", or "tray shim: no import"):
+//   Shell_NotifyIconW ADD|MODIFY|DELETE|SETFOCUS|SETVERSION id=<uID>
+//       flags=<NIF_ names joined with +, e.g. MESSAGE+ICON+TIP, or none>
+//       [tip=<text> with TIP] [hidden=0|1 with STATE masking NIS_HIDDEN]
+//       [icon=0|1 with ICON] [version=<n> for SETVERSION] result=0|1
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -200,6 +236,20 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
         }
         return;
     }
+    if (step.verb == "popup") {
+        // Already posted when the step ahead of it started.
+        const PopupProgress progress = popup_step(index, step.rest);
+        if (progress.done) {
+            next(index + 1);
+        } else if (std::chrono::steady_clock::now() - started > kWaitLimit) {
+            violation((step.rest == "-" ? "expected to close a popup menu"
+                                        : "expected to choose " + step.rest + " from a popup menu") +
+                      " within 10 s; waiting for " + progress.waiting);
+        } else {
+            post([index, started] { run_step(index, started); }, 50);
+        }
+        return;
+    }
     if (step.verb == "wait" || step.verb == "waitn") {
         size_t wanted = 1;
         std::string text = step.rest;
@@ -220,6 +270,10 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
         return;
     }
     log("scenario: " + step.verb + " " + (step.words.empty() ? "" : step.words[0] + " ") + step.rest);
+    // A popup step watches for the menu while this step acts: the program may
+    // show it in a modal loop that returns only once the menu is answered.
+    const bool popup_next = index + 1 < steps.size() && steps[index + 1].verb == "popup";
+    if (popup_next) next(index + 1);
     if (step.verb == "absent") {
         // The scenario's own lines (this one included) are not calls.
         for (const std::string& line : logged())
@@ -271,10 +325,22 @@ void run_step(size_t index, std::chrono::steady_clock::time_point started) {
         }
     } else if (step.verb == "close") {
         PostMessageW(parent_window(), WM_CLOSE, 0, 0);
+    } else if (step.verb == "menu_bar") {
+        log("menu_bar: " + menu_bar());
+    } else if (step.verb == "menu_choose") {
+        choose_menu_item(step.rest);
+    } else if (step.verb == "key") {
+        press_key(step.rest);
+    } else if (step.verb == "tray_click") {
+        const size_t space = step.rest.find(' ');
+        tray_click(static_cast<UINT>(std::stoul(step.rest.substr(0, space))),
+                   space == std::string::npos ? "" : step.rest.substr(space + 1));
+    } else if (step.verb == "taskbar_created") {
+        taskbar_created();
     } else {
         violation("unknown scenario step " + step.verb);
     }
-    next(index + 1);
+    if (!popup_next) next(index + 1);
 }
 
 }  // namespace

@@ -166,5 +166,32 @@ void fire_fullscreen(bool on);                          // the page's fullscreen
 std::string bridge_key();                               // taken from the scripts the program added
 // Creates an environment object for the entry point.
 ICoreWebView2Environment* make_environment();
+// A key press in the newest controller's view: whether a handler marked it
+// handled.
+bool fire_key(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key);
+
+// --- menus and keys (menus.cpp) -------------------------------------------------
+// A menu as one line: items joined by |, a separator -, a submenu
+// text[items], a checked item *text, a disabled one ~text, a tab \t.
+std::string serialise_menu(HMENU menu);
+std::string menu_bar();  // the parent window's, or "none"
+// Chooses the bar's item named by its texts joined with /.
+void choose_menu_item(const std::string& path);
+// One look at a popup menu step: done, or what it still waits for.
+struct PopupProgress {
+    bool done;
+    std::string waiting;
+};
+PopupProgress popup_step(size_t step, const std::string& text);
+// Presses an accelerator such as Ctrl+Shift+K in the view and logs the answer.
+void press_key(const std::string& accelerator);
+
+// --- tray icons (tray.cpp) ------------------------------------------------------
+// Routes the program's Shell_NotifyIconW calls through a recorder.
+void record_tray_calls();
+// Posts the notifications of a click on icon `id`: left, right, double or middle.
+void tray_click(UINT id, const std::string& button);
+// Sends TaskbarCreated as the shell does when its taskbar (re)starts.
+void taskbar_created();
 
 }  // namespace standin

@@ -52,6 +52,8 @@ private:
 
 class View;
 View* current_view = nullptr;  // the newest view; events go to it
+class Controller;
+Controller* current_controller = nullptr;  // the newest; key presses go to it
 HWND current_parent = nullptr;
 
 // The view's own child window in the parent, as the runtime makes one: it
@@ -455,6 +457,7 @@ public:
           surface_(std::make_unique<Surface>(parent)) {
         current_view = view_.get();
         current_parent = parent;
+        current_controller = this;
         view_->surface = surface_.get();
     }
 
@@ -481,6 +484,7 @@ public:
     HRESULT STDMETHODCALLTYPE Close() override {
         if (HRESULT hr = check("Close"); FAILED(hr) && !view_->browser_gone) return hr;
         closed_ = true;
+        keys_.clear();
         view_->close();
         view_->surface = nullptr;
         surface_.reset();
@@ -496,6 +500,26 @@ public:
     HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL v) override {
         return check("put_AllowExternalDrop", std::to_string(v));
     }
+    HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* h,
+                                                        EventRegistrationToken* token) override {
+        if (HRESULT hr = check("add_AcceleratorKeyPressed"); FAILED(hr)) return hr;
+        if (h == nullptr || token == nullptr)
+            violation(name() + ".add_AcceleratorKeyPressed with a null handler or token");
+        keys_.emplace_back(h);
+        token->value = static_cast<int64_t>(keys_.size());
+        return S_OK;
+    }
+    // A key press in the view, offered to the handlers before the page:
+    // whether one of them marked it handled.
+    bool press_key(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key) {
+        if (closed_ || keys_.empty()) violation("a key press with no AcceleratorKeyPressed handler registered");
+        auto handled = std::make_shared<BOOL>(FALSE);
+        auto* args = make_accelerator_args(kind, key, handled);
+        auto copy = keys_;
+        for (auto& h : copy) h->Invoke(this, args);
+        args->Release();
+        return *handled != FALSE;
+    }
 
     STANDIN_FORBID(unused_get_IsVisible)
     STANDIN_FORBID(unused_get_Bounds)
@@ -510,7 +534,6 @@ public:
     STANDIN_FORBID(unused_remove_GotFocus)
     STANDIN_FORBID(unused_add_LostFocus)
     STANDIN_FORBID(unused_remove_LostFocus)
-    STANDIN_FORBID(unused_add_AcceleratorKeyPressed)
     STANDIN_FORBID(unused_remove_AcceleratorKeyPressed)
     STANDIN_FORBID(unused_get_ParentWindow)
     STANDIN_FORBID(unused_put_ParentWindow)
@@ -529,6 +552,7 @@ public:
 private:
     void last_release() override {
         if (view_) view_->surface = nullptr;
+        keys_.clear();
         view_.reset();
         surface_.reset();
     }
@@ -542,6 +566,7 @@ private:
     HWND parent_;
     Held<View> view_;
     std::unique_ptr<Surface> surface_;
+    std::vector<Held<ICoreWebView2AcceleratorKeyPressedEventHandler>> keys_;
     bool closed_ = false;
 };
 
@@ -691,6 +716,10 @@ void fire_process_failed(int kind) {
 
 void fire_navigation_completed(int status, int http_status, bool committed) {
     live_view("a completed navigation").complete_navigation(status, http_status, committed);
+}
+bool fire_key(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key) {
+    if (current_controller == nullptr) violation("a key press before any controller exists");
+    return current_controller->press_key(kind, key);
 }
 void fire_fullscreen(bool on) { live_view("a fullscreen change").set_fullscreen(on); }
 void fire_navigation_starting(const std::string& uri) { live_view("a navigation").start_navigation(widen(uri)); }
