@@ -5,6 +5,8 @@
 // closes reach the page.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 
 #include "host.hpp"
@@ -115,6 +117,18 @@ TEST_F(PermissionQuestion, NamesTheSiteEscapeDeniesOnceAndAnAllowHoldsForTheRun)
     EXPECT_TRUE(host_->wait_for("window.__answer !== undefined", 10s)) << "the remembered answer was not given";
     EXPECT_EQ(answer(), "granted");
     for (const ShellWidget& w : shell_widgets(*host_)) EXPECT_NE(w.name, kQuestion) << "asked again: " << w.describe();
+
+    // A new web process (the old one ended) knows the answer before the
+    // page asks: pages read Notification.permission first.
+    std::vector<pid_t> pids;
+    ASSERT_TRUE(wait_until([&] { return !(pids = web_processes(home_.str())).empty(); }, 5s))
+        << "no WebKitWebProcess with this test's XDG_DATA_HOME was found";
+    for (pid_t pid : pids) kill(pid, SIGKILL);
+    ASSERT_TRUE(host_->wait_for("document.readyState === 'complete' && window.__answer === undefined && "
+                                "!!window.__VIREO_INTERNALS__",
+                                20s))
+        << "the page was not reloaded in a new web process; stderr: " << host_->process().stderr_text();
+    EXPECT_EQ(host_->eval("return Notification.permission;"), "granted");
 
     // No notification service on the bus: a notification is closed for the page.
     EXPECT_EQ(host_->eval("window.__events = []; const n = new Notification('nobody listens');"

@@ -76,23 +76,6 @@ TEST(Recovery, UnreachableAddressShowsOwnPageThenLoadsWhenTheServerAnswers) {
     EXPECT_EQ(host.eval(kGreet), kGreeting);
 }
 
-// The web processes of the shell started with `data_home`: the engine starts
-// them detached (not as children), but they inherit the environment.
-std::vector<pid_t> web_processes(const std::string& data_home) {
-    std::vector<pid_t> pids;
-    auto out = run_capture({"pgrep", "-f", "WebKitWebProcess"}, 3s);
-    if (!out) return pids;
-    std::istringstream lines(*out);
-    const std::string wanted = "XDG_DATA_HOME=" + data_home;
-    for (pid_t pid; lines >> pid;) {
-        std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-        for (std::string entry; std::getline(environ, entry, '\0');) {
-            if (entry == wanted) pids.push_back(pid);
-        }
-    }
-    return pids;
-}
-
 TEST(Recovery, PageComesBackAfterItsWebProcessIsKilled) {
     TempDir home;
     HttpServer server;

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -186,6 +188,21 @@ std::optional<std::string> run_capture(std::vector<std::string> argv, std::chron
     if (!status || *status != 0) return std::nullopt;
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
+}
+
+std::vector<pid_t> web_processes(const std::string& data_home) {
+    std::vector<pid_t> pids;
+    auto out = run_capture({"pgrep", "-f", "WebKitWebProcess"}, 3s);
+    if (!out) return pids;
+    std::istringstream lines(*out);
+    const std::string wanted = "XDG_DATA_HOME=" + data_home;
+    for (pid_t pid; lines >> pid;) {
+        std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+        for (std::string entry; std::getline(environ, entry, '\0');) {
+            if (entry == wanted) pids.push_back(pid);
+        }
+    }
+    return pids;
 }
 
 }  // namespace e2e

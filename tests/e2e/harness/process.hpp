@@ -55,6 +55,10 @@ private:
 // it fails or takes longer than `timeout`.
 std::optional<std::string> run_capture(std::vector<std::string> argv, std::chrono::milliseconds timeout = 10s);
 
+// The web processes of the shell started with `data_home`: the engine starts
+// them detached (not as children), but they inherit the environment.
+std::vector<pid_t> web_processes(const std::string& data_home);
+
 // Polls `condition` until it holds or `timeout` passes.
 template <class F>
 bool wait_until(F&& condition, std::chrono::milliseconds timeout, std::chrono::milliseconds step = 50ms) {

@@ -66,5 +66,18 @@ TEST(PermissionQuestionText, NamesTheHostAndWhatItWants) {
     for (const auto& c : cases) EXPECT_EQ(permission_question(c.host, c.kinds), c.text);
 }
 
+// What a new web process is told: the sites allowed, and denied, per kind.
+TEST(SitePermissions, ListsTheSitesOfAnAnswer) {
+    SitePermissions permissions;
+    permissions.remember("https://a.example", kNotify, kAllow);
+    permissions.remember("https://b.example", kNotify, kDeny);
+    permissions.remember("https://c.example", kNotify, kDismiss);
+    permissions.remember("https://d.example", kCameraMic, kAllow);
+    EXPECT_EQ(permissions.sites(PermissionKind::Notifications, kAllow), std::vector<std::string>{"https://a.example"});
+    EXPECT_EQ(permissions.sites(PermissionKind::Notifications, kDeny), std::vector<std::string>{"https://b.example"});
+    EXPECT_EQ(permissions.sites(PermissionKind::Camera, kAllow), std::vector<std::string>{"https://d.example"});
+    EXPECT_TRUE(permissions.sites(PermissionKind::Location, kAllow).empty());
+}
+
 }  // namespace
 }  // namespace vireo

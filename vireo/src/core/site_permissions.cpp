@@ -43,6 +43,13 @@ void SitePermissions::remember(std::string_view site, std::span<const Permission
     for (PermissionKind kind : kinds) answers_[std::pair(std::string(site), kind)] = answer;
 }
 
+std::vector<std::string> SitePermissions::sites(PermissionKind kind, PermissionAnswer answer) const {
+    std::vector<std::string> out;
+    for (const auto& [key, given] : answers_)
+        if (key.second == kind && given == answer) out.push_back(key.first);
+    return out;
+}
+
 std::string permission_question(std::string_view host, std::span<const PermissionKind> kinds) {
     std::string text = std::string(host.empty() ? std::string_view("This page") : host) + " wants to ";
     if (kinds.empty()) return text + "use a device";

@@ -27,6 +27,8 @@ public:
     std::optional<PermissionAnswer> known(std::string_view site, std::span<const PermissionKind> kinds) const;
     // Records the person's answer for each kind; a dismissal is not kept.
     void remember(std::string_view site, std::span<const PermissionKind> kinds, PermissionAnswer answer);
+    // The sites whose remembered answer for `kind` is `answer`.
+    std::vector<std::string> sites(PermissionKind kind, PermissionAnswer answer) const;
 
 private:
     std::map<std::pair<std::string, PermissionKind>, PermissionAnswer, std::less<>> answers_;

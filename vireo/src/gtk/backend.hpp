@@ -89,6 +89,9 @@ void save_downloads(Backend& backend, WebKitWebContext* context);
 // permission_question.cpp: the person is asked before a page gets
 // notifications, location, camera, microphone, screen or clipboard.
 void ask_permissions(Backend& backend, WebKitWebView* view);
+// Each new web process starts knowing the run's notification answers, so a
+// page reading Notification.permission sees them before it asks.
+void share_notification_answers(WebKitWebContext* context);
 // notifications.cpp: page notifications go to the desktop's notification
 // service; a click on one brings its window to the front.
 void show_notifications(Backend& backend, WebKitWebView* view);

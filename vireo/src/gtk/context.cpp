@@ -66,6 +66,7 @@ Result<ObjectPtr<WebKitWebContext>> create_web_context(Backend& backend, const s
     register_app_scheme(backend, context.get());
     enable_spell_checking(context.get());
     save_downloads(backend, context.get());
+    share_notification_answers(context.get());
     return context;
 }
 

@@ -197,6 +197,26 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) 
 
 }  // namespace
 
+void share_notification_answers(WebKitWebContext* context) {
+    g_signal_connect(context, "initialize-notification-permissions",
+                     G_CALLBACK(+[](WebKitWebContext* self, gpointer) {
+                         const auto origins = [](PermissionAnswer answer) {
+                             GList* list = nullptr;
+                             for (const std::string& site : policy().sites(PermissionKind::Notifications, answer))
+                                 if (WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(site.c_str()))
+                                     list = g_list_prepend(list, origin);
+                             return list;
+                         };
+                         GList* allowed = origins(PermissionAnswer::Allow);
+                         GList* denied = origins(PermissionAnswer::Deny);
+                         webkit_web_context_initialize_notification_permissions(self, allowed, denied);
+                         const auto unref = reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref);
+                         g_list_free_full(allowed, unref);
+                         g_list_free_full(denied, unref);
+                     }),
+                     nullptr);
+}
+
 void ask_permissions(Backend& backend, WebKitWebView* view) {
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &backend);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &backend);
