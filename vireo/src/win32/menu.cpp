@@ -299,10 +299,15 @@ Result<void> Menus::popup(std::string_view label, const std::shared_ptr<Menu>& m
 }
 
 void Menus::track(HWND owner, const std::shared_ptr<Menu>& menu, const std::string& label, POINT at) {
+    // One popup at a time: clicks that arrive while a menu is open are
+    // handled inside its loop, and the system shows no second one.
+    if (tracking_) return;
     std::unique_ptr<Native> native = build(menu, label, false);
     const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+    tracking_ = true;
     const auto chosen = static_cast<UINT>(
         TrackPopupMenuEx(native->root(), align | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, owner, nullptr));
+    tracking_ = false;
     if (chosen == 0) return;
     if (auto it = targets_.find(chosen); it != targets_.end()) choose(it->second);
 }

@@ -73,6 +73,7 @@ private:
     Backend& backend_;
     std::map<UINT, Target> targets_;  // by command id, for every native menu
     UINT next_id_ = 1;
+    bool tracking_ = false;  // a popup menu is open
     std::map<HWND, std::unique_ptr<Bar>> bars_;
     std::weak_ptr<Menu> app_menu_;
     TrayIcons tray_;
