@@ -109,8 +109,7 @@ bool MenuGroup::handle(std::string_view command, Invoke& call, const CommandEnv&
         return Json(resources_.add(call.window, menu));
     };
 
-    if (command == "set_as_help_menu_for_nsapp" || command == "set_as_windows_menu_for_nsapp")
-    {
+    if (command == "set_as_help_menu_for_nsapp" || command == "set_as_windows_menu_for_nsapp") {
         // Appended, not concatenated: g++ 12 warns (-Wrestrict) wrongly on
         // the concatenation here.
         std::string text = "`";

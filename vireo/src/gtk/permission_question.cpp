@@ -198,8 +198,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) 
 }  // namespace
 
 void share_notification_answers(WebKitWebContext* context) {
-    g_signal_connect(context, "initialize-notification-permissions",
-                     G_CALLBACK(+[](WebKitWebContext* self, gpointer) {
+    g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(+[](WebKitWebContext* self, gpointer) {
                          const auto origins = [](PermissionAnswer answer) {
                              GList* list = nullptr;
                              for (const std::string& site : policy().sites(PermissionKind::Notifications, answer))

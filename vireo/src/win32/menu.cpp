@@ -177,7 +177,8 @@ public:
                 }
             }
             if (item.accelerator && !engine_key(item))
-                if (auto accel = native_accelerator(*item.accelerator, static_cast<WORD>(id))) accels_.push_back(*accel);
+                if (auto accel = native_accelerator(*item.accelerator, static_cast<WORD>(id)))
+                    accels_.push_back(*accel);
         }
     }
 

@@ -18,10 +18,10 @@ std::optional<WORD> virtual_key(const std::string& key) {
     if (key.size() <= 3 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9')
         return static_cast<WORD>(VK_F1 + std::stoi(key.substr(1)) - 1);
     static const std::map<std::string, WORD, std::less<>> named = {
-        {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Space", VK_SPACE},   {"Tab", VK_TAB},
+        {"Enter", VK_RETURN},   {"Escape", VK_ESCAPE}, {"Space", VK_SPACE},   {"Tab", VK_TAB},
         {"Backspace", VK_BACK}, {"Delete", VK_DELETE}, {"Insert", VK_INSERT}, {"Home", VK_HOME},
-        {"End", VK_END},      {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT},  {"Up", VK_UP},
-        {"Down", VK_DOWN},    {"Left", VK_LEFT},     {"Right", VK_RIGHT},    {"Plus", VK_OEM_PLUS},
+        {"End", VK_END},        {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT}, {"Up", VK_UP},
+        {"Down", VK_DOWN},      {"Left", VK_LEFT},     {"Right", VK_RIGHT},   {"Plus", VK_OEM_PLUS},
     };
     if (auto it = named.find(key); it != named.end()) return it->second;
     return std::nullopt;

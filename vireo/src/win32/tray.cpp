@@ -123,7 +123,8 @@ Result<void> TrayIcons::make_window() {
         wc.lpszClassName = kTrayClass;
         return RegisterClassExW(&wc) != 0;
     }();
-    if (!registered) return fail("cannot register the tray window: " + os::error_text(static_cast<int>(GetLastError())));
+    if (!registered)
+        return fail("cannot register the tray window: " + os::error_text(static_cast<int>(GetLastError())));
     window_ = CreateWindowExW(0, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
                               this);
     if (window_ == nullptr)
@@ -168,11 +169,9 @@ void TrayIcons::callback(UINT id, WPARAM wp, LPARAM lp) {
     TrayIcon& icon = it->second->icon();
     const POINT at{static_cast<short>(LOWORD(wp)), static_cast<short>(HIWORD(wp))};
     const auto emit = [&](const char* type, const char* button) {
-        backend_.events().emit_to(icon.window, "vireo://tray",
-                                  Json{{"id", icon.id},
-                                       {"type", type},
-                                       {"button", button},
-                                       {"position", {{"x", at.x}, {"y", at.y}}}});
+        backend_.events().emit_to(
+            icon.window, "vireo://tray",
+            Json{{"id", icon.id}, {"type", type}, {"button", button}, {"position", {{"x", at.x}, {"y", at.y}}}});
     };
     bool menu = false;
     switch (LOWORD(lp)) {

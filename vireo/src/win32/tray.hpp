@@ -35,8 +35,8 @@ private:
 
     Backend& backend_;
     Menus& menus_;
-    HWND window_ = nullptr;        // made with the first icon, destroyed last
-    UINT taskbar_created_ = 0;     // Explorer's "TaskbarCreated" message
+    HWND window_ = nullptr;           // made with the first icon, destroyed last
+    UINT taskbar_created_ = 0;        // Explorer's "TaskbarCreated" message
     std::map<UINT, Presence*> live_;  // by icon id; each removes itself
     UINT next_id_ = 1;
 };

@@ -357,11 +357,12 @@ void View::add_handlers() {
 
     // Keys typed into the page go to the engine's windows first; it asks
     // here, so the window's menu accelerators work while the page has focus.
-    auto key = Callback<ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
-                        ICoreWebView2AcceleratorKeyPressedEventArgs*>::
-        make([weak](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
-            return on(weak, [&](View& view) { view.accelerator_key(args); });
-        });
+    auto key = Callback<
+        ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
+        ICoreWebView2AcceleratorKeyPressedEventArgs*>::make([weak](ICoreWebView2Controller*,
+                                                                   ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+        return on(weak, [&](View& view) { view.accelerator_key(args); });
+    });
     check(controller->add_AcceleratorKeyPressed(key.get(), &token), "could not watch the page's accelerator keys");
 
     navigation = std::make_shared<NavigationWatch>(
