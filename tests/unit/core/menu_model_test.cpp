@@ -108,8 +108,8 @@ TEST(MenuModel, RefusesBadDescriptions) {
 std::string shape(const std::vector<MenuItem>& list) {
     std::string out;
     for (const MenuItem& item : list) {
-        out += (out.empty() ? "" : " ") + item.id;
-        if (item.kind == ItemKind::submenu) out += "[" + shape(item.items) + "]";
+        out.append(out.empty() ? "" : " ").append(item.id);
+        if (item.kind == ItemKind::submenu) out.append("[").append(shape(item.items)).append("]");
     }
     return out;
 }

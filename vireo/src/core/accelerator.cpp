@@ -7,6 +7,12 @@
 namespace vireo {
 namespace {
 
+// before + "`token`" + after, built by appending: g++ 12 warns (-Wrestrict)
+// wrongly on literal + string concatenations.
+std::string quoted(std::string_view before, std::string_view token, std::string_view after) {
+    return std::string(before).append("`").append(token).append("`").append(after);
+}
+
 std::string lower(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -36,7 +42,7 @@ std::string key_name(std::string_view token) {
     if (t.size() <= 3 && t[0] == 'f') {
         int n = 0;
         for (char c : t.substr(1)) n = (c >= '0' && c <= '9') ? n * 10 + (c - '0') : 100;
-        if (n >= 1 && n <= 24 && t[1] != '0') return "F" + std::to_string(n);
+        if (n >= 1 && n <= 24 && t[1] != '0') return std::string("F").append(std::to_string(n));
         return {};
     }
     static const std::array<std::pair<std::string_view, std::string_view>, 21> names = {{
@@ -82,13 +88,13 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
         const bool last = i + 1 == tokens.size() && !plus_key;
         if (bool* flag = modifier(a, token)) {
             if (last) return invalid("no key after the modifiers");
-            if (*flag) return invalid("modifier `" + std::string(token) + "` given twice");
+            if (*flag) return invalid(quoted("modifier ", token, " given twice"));
             *flag = true;
             continue;
         }
-        if (!last) return invalid("`" + std::string(token) + "` is not a modifier; the key comes last");
+        if (!last) return invalid(quoted("", token, " is not a modifier; the key comes last"));
         a.key = key_name(token);
-        if (a.key.empty()) return invalid("unknown key `" + std::string(token) + "`");
+        if (a.key.empty()) return invalid(quoted("unknown key ", token, ""));
     }
     if (plus_key) a.key = "Plus";
     if (a.key.empty()) return invalid("no key");

@@ -82,7 +82,7 @@ private:
             data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_STATE | NIF_SHOWTIP;
             data.uCallbackMessage = kTrayMessage;
             made = make_icon();
-            data.hIcon = made ? made.get() : LoadIconW(nullptr, IDI_APPLICATION);
+            data.hIcon = made.get();  // none: an empty icon (the program loads no icon resource)
             // No title line in the notification area: the title stands in
             // for a missing tooltip.
             copy_tip(icon_.tooltip.empty() ? icon_.title : icon_.tooltip, data.szTip);
