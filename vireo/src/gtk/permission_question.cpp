@@ -195,25 +195,29 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) 
     g_list_free(children);
 }
 
+// The origins whose notification answer is `answer`, for the engine.
+GList* notification_origins(PermissionAnswer answer) {
+    GList* list = nullptr;
+    for (const std::string& site : policy().sites(PermissionKind::Notifications, answer))
+        if (WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(site.c_str()))
+            list = g_list_prepend(list, origin);
+    return list;
+}
+
+// A new web process starts: it is told the run's answers.
+void on_initialize_notifications(WebKitWebContext* context, gpointer) {
+    GList* allowed = notification_origins(PermissionAnswer::Allow);
+    GList* denied = notification_origins(PermissionAnswer::Deny);
+    webkit_web_context_initialize_notification_permissions(context, allowed, denied);
+    const auto unref = reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref);
+    g_list_free_full(allowed, unref);
+    g_list_free_full(denied, unref);
+}
+
 }  // namespace
 
 void share_notification_answers(WebKitWebContext* context) {
-    g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(+[](WebKitWebContext* self, gpointer) {
-                         const auto origins = [](PermissionAnswer answer) {
-                             GList* list = nullptr;
-                             for (const std::string& site : policy().sites(PermissionKind::Notifications, answer))
-                                 if (WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(site.c_str()))
-                                     list = g_list_prepend(list, origin);
-                             return list;
-                         };
-                         GList* allowed = origins(PermissionAnswer::Allow);
-                         GList* denied = origins(PermissionAnswer::Deny);
-                         webkit_web_context_initialize_notification_permissions(self, allowed, denied);
-                         const auto unref = reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref);
-                         g_list_free_full(allowed, unref);
-                         g_list_free_full(denied, unref);
-                     }),
-                     nullptr);
+    g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(on_initialize_notifications), nullptr);
 }
 
 void ask_permissions(Backend& backend, WebKitWebView* view) {

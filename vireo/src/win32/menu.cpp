@@ -9,8 +9,6 @@
 //   https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-trackpopupmenuex
 #include "menu.hpp"
 
-#include <algorithm>
-
 #include "../core/os.hpp"
 #include "../os/windows/text.hpp"
 #include "backend.hpp"
@@ -182,9 +180,6 @@ public:
         }
     }
 
-    // The menu stays with the window it was set on: the system destroys it.
-    void keep_with_window() { root_ = nullptr; }
-
 private:
     Menus& owner_;
     HMENU root_;
@@ -334,6 +329,7 @@ void Menus::choose(Target target) {
 }
 
 HACCEL Menus::accelerators(HWND hwnd) const {
+    if (bars_.empty()) return nullptr;
     auto it = bars_.find(GetAncestor(hwnd, GA_ROOT));
     return it == bars_.end() ? nullptr : it->second->accel.get();
 }

@@ -51,11 +51,10 @@ public:
     // chooses or dismisses; a chosen item goes to window `label`.
     void track(HWND owner, const std::shared_ptr<Menu>& menu, const std::string& label, POINT at);
 
+private:
     // One native menu and what it holds: command ids, icon bitmaps and the
     // accelerators of its items. Destroying it frees all of them.
     class Native;
-
-private:
     struct Target {
         std::weak_ptr<Menu> menu;
         std::string id;
