@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "core/bridge.hpp"
-#include "core/message.hpp"
-#include "core/shell.hpp"
+#include "core/bridge/bridge.hpp"
+#include "core/bridge/message.hpp"
+#include "core/host/shell.hpp"
 #include "generated.hpp"
 #include "lib.hpp"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/image_header.hpp"
-#include "core/json_depth.hpp"
-#include "core/path_rules.hpp"
+#include "core/models/image_header.hpp"
+#include "core/bridge/json_depth.hpp"
+#include "core/models/path_rules.hpp"
 
 namespace {
 

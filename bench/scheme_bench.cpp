@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/scheme.hpp"
+#include "core/assets/scheme.hpp"
 #include "generated.hpp"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "core/bridge.hpp"
-#include "core/json_depth.hpp"
-#include "core/message.hpp"
-#include "core/shell.hpp"
+#include "core/bridge/bridge.hpp"
+#include "core/bridge/json_depth.hpp"
+#include "core/bridge/message.hpp"
+#include "core/host/shell.hpp"
 #include "fuzz_input.hpp"
 #include "generated.hpp"
 #include "lib.hpp"

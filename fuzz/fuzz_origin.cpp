@@ -7,7 +7,7 @@
 // again from its normalised text to the same record.
 #include <string>
 
-#include "core/origin.hpp"
+#include "core/bridge/origin.hpp"
 #include "fuzz_input.hpp"
 #include "vireo/url.hpp"
 

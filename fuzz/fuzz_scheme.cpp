@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scheme.hpp"
+#include "core/assets/scheme.hpp"
 #include "fuzz_input.hpp"
 #include "generated.hpp"
 

@@ -3,8 +3,8 @@
 // Properties: it answers nothing or a type name of the form "kind/sub", never
 // "text/plain"; the scheme's choice between the sniffed type and the suffix
 // table always names a type, and ".svg" is never sniffed.
-#include "core/scheme.hpp"
-#include "core/sniff.hpp"
+#include "core/assets/scheme.hpp"
+#include "core/assets/sniff.hpp"
 #include "fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 // decodes to (one spelling per value); lengths that are not multiples fail.
 #include <string>
 
-#include "core/z85.hpp"
+#include "core/text/z85.hpp"
 #include "fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

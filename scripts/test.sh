@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 ./scripts/check-format.sh  # the house layout (.clang-format), before anything is built
+./scripts/check-layout.sh  # the include rules: the core stays portable, groups share through shared headers
 cmake --preset debug -DMORVELA_BUILD_BENCH=ON
 cmake --build --preset debug
 ctest --preset debug

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/base64.hpp"
+#include "core/text/base64.hpp"
 
 namespace vireo {
 namespace {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "../../../vireo/src/core/os.hpp"
+#include "../../../vireo/src/core/host/os.hpp"
 #include "generated.hpp"
 #include "lib.hpp"
 #include "vireo/app.hpp"

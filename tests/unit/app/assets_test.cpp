@@ -8,7 +8,7 @@
 #include <iterator>
 #include <set>
 
-#include "core/scheme.hpp"
+#include "core/assets/scheme.hpp"
 #include "generated.hpp"
 #include "buildtime/asset_pack.hpp"
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "buildtime/capabilities.hpp"
-#include "core/gate.hpp"
-#include "core/origin.hpp"
+#include "core/bridge/gate.hpp"
+#include "core/bridge/origin.hpp"
 #include "generated.hpp"
 
 namespace {

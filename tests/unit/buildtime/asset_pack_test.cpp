@@ -7,7 +7,7 @@
 #include <numeric>
 #include <string>
 
-#include "core/base64.hpp"
+#include "core/text/base64.hpp"
 
 namespace {
 

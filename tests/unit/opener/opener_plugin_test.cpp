@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bridge.hpp"
+#include "core/bridge/bridge.hpp"
 
 namespace vireo::opener {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/os.hpp"
+#include "core/host/os.hpp"
 
 namespace vireo::opener {
 namespace {

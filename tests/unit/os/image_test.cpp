@@ -2,7 +2,7 @@
 // image.cpp): PNG and ICO only, whatever other codecs the system has.
 #include <gtest/gtest.h>
 
-#include "core/os.hpp"
+#include "core/host/os.hpp"
 
 namespace vireo {
 namespace {

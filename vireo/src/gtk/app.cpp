@@ -1,6 +1,6 @@
 // The GTK backend's Host hooks: GTK's main loop, and each configured window
 // made with its web context and browser view.
-#include "../core/app_origin.hpp"
+#include "core/bridge/app_origin.hpp"
 #include "backend.hpp"
 
 namespace vireo {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/host.hpp"
+#include "core/host/host.hpp"
 #include "menu.hpp"
 #include "ptr.hpp"
 

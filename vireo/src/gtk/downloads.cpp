@@ -13,8 +13,8 @@
 #include <future>
 #include <memory>
 
-#include "../core/download_rules.hpp"
-#include "../core/os.hpp"
+#include "core/browser/download_rules.hpp"
+#include "core/host/os.hpp"
 #include "backend.hpp"
 #include "opener/platform.hpp"
 

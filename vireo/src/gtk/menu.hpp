@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/menu_system.hpp"
+#include "core/host/menu_system.hpp"
 #include "ptr.hpp"
 #include "tray.hpp"
 

@@ -7,7 +7,7 @@
 //   https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.permission-request.html
 #include <vector>
 
-#include "../core/site_permissions.hpp"
+#include "core/browser/site_permissions.hpp"
 #include "backend.hpp"
 #include "vireo/url.hpp"
 

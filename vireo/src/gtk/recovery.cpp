@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../core/recovery.hpp"
+#include "core/browser/recovery.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {

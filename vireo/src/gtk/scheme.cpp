@@ -1,7 +1,7 @@
 // The app-local scheme on WebKitGTK: each request is answered at once, on the
 // thread that delivers it, from the asset table.
-#include "../core/os.hpp"
-#include "../core/scheme.hpp"
+#include "core/host/os.hpp"
+#include "core/assets/scheme.hpp"
 #include "backend.hpp"
 #include "vireo/names.hpp"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/spelling.hpp"
+#include "core/browser/spelling.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {

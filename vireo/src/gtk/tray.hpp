@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../core/menu_system.hpp"
+#include "core/host/menu_system.hpp"
 
 namespace vireo::gtk {
 

@@ -3,7 +3,7 @@
 // the native end of the command bridge.
 #include <cstring>
 
-#include "../core/app_origin.hpp"
+#include "core/bridge/app_origin.hpp"
 #include "backend.hpp"
 #include "messages.hpp"
 #include "vireo/names.hpp"

@@ -1,8 +1,8 @@
 // The Win32 backend's Host hooks: the message loop, a message-only window
 // that carries work posted from other threads to the main thread, and each
 // configured window made with its WebView2 view.
-#include "../core/app_origin.hpp"
-#include "../core/os.hpp"
+#include "core/bridge/app_origin.hpp"
+#include "core/host/os.hpp"
 #include "../os/windows/text.hpp"
 #include "backend.hpp"
 #include "dpi.hpp"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/host.hpp"
+#include "core/host/host.hpp"
 #include "menu.hpp"
 
 namespace vireo::win32 {

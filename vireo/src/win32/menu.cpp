@@ -9,7 +9,7 @@
 //   https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-trackpopupmenuex
 #include "menu.hpp"
 
-#include "../core/os.hpp"
+#include "core/host/os.hpp"
 #include "../os/windows/text.hpp"
 #include "backend.hpp"
 #include "menu_keys.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/menu_system.hpp"
+#include "core/host/menu_system.hpp"
 #include "tray.hpp"
 
 namespace vireo::win32 {

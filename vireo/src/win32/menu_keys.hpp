@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "../core/accelerator.hpp"
+#include "core/models/accelerator.hpp"
 
 namespace vireo::win32 {
 

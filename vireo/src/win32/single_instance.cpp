@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "../core/os.hpp"
+#include "core/host/os.hpp"
 #include "../os/windows/text.hpp"
 #include "backend.hpp"
 

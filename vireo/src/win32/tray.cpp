@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "../core/os.hpp"
+#include "core/host/os.hpp"
 #include "backend.hpp"
 #include "icon.hpp"
 #include "menu.hpp"

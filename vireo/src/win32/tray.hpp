@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "../core/menu_system.hpp"
+#include "core/host/menu_system.hpp"
 
 namespace vireo::win32 {
 

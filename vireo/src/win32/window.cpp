@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "../core/os.hpp"
+#include "core/host/os.hpp"
 #include "backend.hpp"
 #include "dpi.hpp"
 #include "icon.hpp"

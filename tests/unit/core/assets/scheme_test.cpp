@@ -1,4 +1,4 @@
-#include "core/scheme.hpp"
+#include "core/assets/scheme.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 
 #include "support/asset_fixture.hpp"
-#include "core/base64.hpp"
+#include "core/text/base64.hpp"
 #include "vireo/diagnostics.hpp"
 
 namespace {

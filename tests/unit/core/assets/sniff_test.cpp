@@ -1,4 +1,4 @@
-#include "core/sniff.hpp"
+#include "core/assets/sniff.hpp"
 
 #include <gtest/gtest.h>
 

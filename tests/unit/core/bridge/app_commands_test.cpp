@@ -1,7 +1,7 @@
 // Application commands by name: a call reaches the command named exactly like
 // it; other names go to the fallback, or stay untouched for the bridge to
 // refuse.
-#include "core/app_commands.hpp"
+#include "core/bridge/app_commands.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/app_origin.hpp"
+#include "core/bridge/app_origin.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the gate, command groups and the command table, and one-shot replies.
 #include <gtest/gtest.h>
 
-#include "core/bridge.hpp"
-#include "core/message.hpp"
-#include "core/z85.hpp"
+#include "core/bridge/bridge.hpp"
+#include "core/bridge/message.hpp"
+#include "core/text/z85.hpp"
 #include "support/reply_sink.hpp"
 #include "vireo/fatal.hpp"
 

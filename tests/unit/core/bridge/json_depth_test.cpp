@@ -1,5 +1,5 @@
 // The nesting limit on page JSON: counted in one pass, strings ignored.
-#include "core/json_depth.hpp"
+#include "core/bridge/json_depth.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "core/download_rules.hpp"
+#include "core/browser/download_rules.hpp"
 
 namespace vireo::downloads {
 namespace {

@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/instance.hpp"
+#include "core/browser/instance.hpp"
 
 namespace vireo {
 namespace {

@@ -2,7 +2,7 @@
 // page shown while the application's address cannot be reached.
 #include <gtest/gtest.h>
 
-#include "core/recovery.hpp"
+#include "core/browser/recovery.hpp"
 
 namespace vireo {
 namespace {

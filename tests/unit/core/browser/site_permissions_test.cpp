@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/site_permissions.hpp"
+#include "core/browser/site_permissions.hpp"
 
 namespace vireo {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/app_group.hpp"
+#include "core/groups/app_group.hpp"
 
 #include <memory>
 #include <optional>

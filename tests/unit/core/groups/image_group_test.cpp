@@ -3,7 +3,7 @@
 // are never reused, and closed.
 #include <gtest/gtest.h>
 
-#include "core/image_group.hpp"
+#include "core/groups/image_group.hpp"
 #include "support/reply_sink.hpp"
 
 namespace vireo {

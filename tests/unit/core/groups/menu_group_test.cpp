@@ -4,9 +4,9 @@
 // resource lets go of what shows it.
 #include <gtest/gtest.h>
 
-#include "core/image_group.hpp"
-#include "core/menu_group.hpp"
-#include "core/tray_group.hpp"
+#include "core/groups/image_group.hpp"
+#include "core/groups/menu_group.hpp"
+#include "core/groups/tray_group.hpp"
 #include "support/reply_sink.hpp"
 
 namespace vireo {

@@ -2,9 +2,9 @@
 // and the application's folders built from the user's.
 #include <gtest/gtest.h>
 
-#include "core/os.hpp"
-#include "core/path_group.hpp"
-#include "core/path_rules.hpp"
+#include "core/host/os.hpp"
+#include "core/groups/path_group.hpp"
+#include "core/models/path_rules.hpp"
 #include "support/reply_sink.hpp"
 
 namespace vireo {

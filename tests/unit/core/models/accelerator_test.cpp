@@ -1,7 +1,7 @@
 // Accelerator strings read into modifiers and one key, and the ones refused.
 #include <gtest/gtest.h>
 
-#include "core/accelerator.hpp"
+#include "core/models/accelerator.hpp"
 
 namespace vireo {
 namespace {

@@ -2,8 +2,8 @@
 // order, targets, documents that replace each other, and the `event` group.
 #include <gtest/gtest.h>
 
-#include "core/event_bus.hpp"
-#include "core/event_group.hpp"
+#include "core/models/event_bus.hpp"
+#include "core/groups/event_group.hpp"
 #include "support/reply_sink.hpp"
 
 namespace vireo {

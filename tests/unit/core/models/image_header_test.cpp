@@ -1,6 +1,6 @@
 // Image headers read before decoding: PNG and ICO only, each picture's own
 // declared size checked against the pixel limit in 64 bits.
-#include "core/image_header.hpp"
+#include "core/models/image_header.hpp"
 
 #include <gtest/gtest.h>
 

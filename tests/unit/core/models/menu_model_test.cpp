@@ -3,7 +3,7 @@
 // default menu and mnemonic texts.
 #include <gtest/gtest.h>
 
-#include "core/menu_model.hpp"
+#include "core/models/menu_model.hpp"
 
 namespace vireo {
 namespace {

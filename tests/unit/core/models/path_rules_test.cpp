@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/path_rules.hpp"
+#include "core/models/path_rules.hpp"
 
 namespace vireo::paths {
 namespace {

@@ -3,7 +3,7 @@
 #include "win32/webview2/arguments.hpp"
 #include "win32/webview2/channel.hpp"
 
-#include "core/json_depth.hpp"
+#include "core/bridge/json_depth.hpp"
 
 #include <gtest/gtest.h>
 

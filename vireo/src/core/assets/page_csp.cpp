@@ -1,10 +1,10 @@
-#include "core/page_csp.hpp"
+#include "core/assets/page_csp.hpp"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "core/base64.hpp"
+#include "core/text/base64.hpp"
 
 namespace vireo {
 namespace {

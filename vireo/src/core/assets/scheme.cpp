@@ -1,12 +1,12 @@
-#include "core/scheme.hpp"
+#include "core/assets/scheme.hpp"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <random>
 
-#include "core/lossy_utf8.hpp"
-#include "core/sniff.hpp"
+#include "core/text/lossy_utf8.hpp"
+#include "core/assets/sniff.hpp"
 #include "vireo/diagnostics.hpp"
 #include "vireo/names.hpp"
 

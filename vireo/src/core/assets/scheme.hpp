@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/page_csp.hpp"
+#include "core/assets/page_csp.hpp"
 #include "vireo/assets.hpp"
 #include "vireo/config.hpp"
 

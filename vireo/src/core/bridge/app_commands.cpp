@@ -1,4 +1,4 @@
-#include "app_commands.hpp"
+#include "core/bridge/app_commands.hpp"
 
 namespace vireo {
 

@@ -1,4 +1,4 @@
-#include "core/app_origin.hpp"
+#include "core/bridge/app_origin.hpp"
 
 #include "vireo/names.hpp"
 #include "vireo/url.hpp"

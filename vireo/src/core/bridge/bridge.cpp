@@ -1,9 +1,9 @@
-#include "bridge.hpp"
+#include "core/bridge/bridge.hpp"
 
 #include <cstdio>
 
-#include "message.hpp"
-#include "origin.hpp"
+#include "core/bridge/message.hpp"
+#include "core/bridge/origin.hpp"
 #include "vireo/diagnostics.hpp"
 #include "vireo/names.hpp"
 

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "gate.hpp"
+#include "core/bridge/gate.hpp"
 #include "vireo/context.hpp"
 #include "vireo/invoke.hpp"
 #include "vireo/plugin.hpp"
-#include "worker_pool.hpp"
+#include "core/host/worker_pool.hpp"
 
 namespace vireo {
 

@@ -1,4 +1,4 @@
-#include "core/gate.hpp"
+#include "core/bridge/gate.hpp"
 
 #include <algorithm>
 

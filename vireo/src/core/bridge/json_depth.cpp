@@ -1,5 +1,5 @@
 // The nesting limit on JSON that pages send (json_depth.hpp).
-#include "json_depth.hpp"
+#include "core/bridge/json_depth.hpp"
 
 namespace vireo {
 

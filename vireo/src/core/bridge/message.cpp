@@ -1,9 +1,9 @@
 // Reading the bridge message a page sends.
-#include "message.hpp"
+#include "core/bridge/message.hpp"
 
 #include <charconv>
 
-#include "json_depth.hpp"
+#include "core/bridge/json_depth.hpp"
 
 namespace vireo {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/origin.hpp"
+#include "core/bridge/origin.hpp"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 // The download folder and file-name rules (see download_rules.hpp).
-#include "download_rules.hpp"
+#include "core/browser/download_rules.hpp"
 
 #include <span>
 
-#include "lossy_utf8.hpp"
+#include "core/text/lossy_utf8.hpp"
 
 namespace vireo::downloads {
 namespace {

@@ -1,5 +1,5 @@
 // The single-instance rule: the instance name and who runs.
-#include "instance.hpp"
+#include "core/browser/instance.hpp"
 
 #include <cstdint>
 

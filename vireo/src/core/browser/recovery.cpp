@@ -1,5 +1,5 @@
 // Retry schedule, reload budget and the unreachable-address page.
-#include "recovery.hpp"
+#include "core/browser/recovery.hpp"
 
 #include <algorithm>
 

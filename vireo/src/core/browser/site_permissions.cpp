@@ -1,5 +1,5 @@
 // Remembered permission answers per site and kind, and the question text.
-#include "site_permissions.hpp"
+#include "core/browser/site_permissions.hpp"
 
 namespace vireo {
 namespace {

@@ -1,5 +1,5 @@
 // The spell-checking languages for the person's locale.
-#include "spelling.hpp"
+#include "core/browser/spelling.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "core/app_group.hpp"
+#include "core/groups/app_group.hpp"
 
-#include "core/event_group.hpp"
+#include "core/groups/listeners.hpp"
 #include "vireo/names.hpp"
 
 namespace vireo {

@@ -2,7 +2,7 @@
 // application itself.
 #pragma once
 
-#include "core/event_bus.hpp"
+#include "core/models/event_bus.hpp"
 #include "vireo/plugin.hpp"
 
 namespace vireo {

@@ -2,7 +2,7 @@
 // the channel group whose `fetch` hands a page its queued events.
 #pragma once
 
-#include "core/event_bus.hpp"
+#include "core/models/event_bus.hpp"
 #include "vireo/plugin.hpp"
 
 namespace vireo {
@@ -18,11 +18,6 @@ public:
 private:
     EventBus& bus_;
 };
-
-// The `app` group's register_listener {event, document} -> id and
-// remove_listener {event, id} -> null: page listeners for application-wide
-// events (those emitted to everyone). False for any other command.
-bool handle_app_listener(EventBus& bus, std::string_view command, Invoke& call);
 
 // "plugin:__VIREO_CHANNEL__|fetch" {document}: the long-poll that carries
 // events to the page (the gate never refuses it; it only ever returns the

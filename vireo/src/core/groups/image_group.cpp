@@ -1,12 +1,12 @@
 // The `image` and `resources` command groups.
-#include "core/image_group.hpp"
+#include "core/groups/image_group.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "core/image_header.hpp"
-#include "core/os.hpp"
+#include "core/models/image_header.hpp"
+#include "core/host/os.hpp"
 #include "vireo/args.hpp"
 #include "vireo/icon.hpp"
 

@@ -1,9 +1,10 @@
 // The `menu` command group.
-#include "core/menu_group.hpp"
+#include "core/groups/menu_group.hpp"
 
 #include <functional>
 #include <map>
 
+#include "core/groups/lookup.hpp"
 #include "vireo/args.hpp"
 
 namespace vireo {
@@ -70,23 +71,6 @@ Result<Json> set_field(Result<MenuItem*> item, Read read, Set set) {
 }
 
 }  // namespace
-
-Result<std::shared_ptr<Menu>> menu_resource(const ResourceTable& resources, const std::string& window, uint64_t rid) {
-    auto resource = resources.get(window, rid);
-    if (!resource) return Error{resource.error()};
-    auto menu = std::dynamic_pointer_cast<Menu>(*resource);
-    if (!menu) return fail("resource " + std::to_string(rid) + " is not a menu");
-    return menu;
-}
-
-Result<std::shared_ptr<const Image>> image_resource(const ResourceTable& resources, const std::string& window,
-                                                    uint64_t rid) {
-    auto resource = resources.get(window, rid);
-    if (!resource) return Error{resource.error()};
-    auto image = std::dynamic_pointer_cast<const Image>(*resource);
-    if (!image) return fail("resource " + std::to_string(rid) + " is not an image");
-    return image;
-}
 
 bool MenuGroup::handle(std::string_view command, Invoke& call, const CommandEnv&) {
     const auto answer = [&](const Result<Json>& result) {

@@ -2,8 +2,8 @@
 // window, their items, and showing them through the backend's MenuSystem.
 #pragma once
 
-#include "core/menu_system.hpp"
-#include "core/resources.hpp"
+#include "core/host/menu_system.hpp"
+#include "core/groups/resources.hpp"
 #include "vireo/plugin.hpp"
 
 namespace vireo {
@@ -18,11 +18,5 @@ private:
     ResourceTable& resources_;
     const MenuSystemSlot& slot_;
 };
-
-// The menu `rid` of `window`, or an error naming the id.
-Result<std::shared_ptr<Menu>> menu_resource(const ResourceTable& resources, const std::string& window, uint64_t rid);
-// The image `rid` of `window`, or an error naming the id.
-Result<std::shared_ptr<const Image>> image_resource(const ResourceTable& resources, const std::string& window,
-                                                    uint64_t rid);
 
 }  // namespace vireo

@@ -1,12 +1,12 @@
 // The built-in `path` command group.
-#include "core/path_group.hpp"
+#include "core/groups/path_group.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "core/os.hpp"
-#include "core/path_rules.hpp"
+#include "core/host/os.hpp"
+#include "core/models/path_rules.hpp"
 #include "vireo/args.hpp"
 
 namespace vireo {

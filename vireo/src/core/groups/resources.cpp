@@ -1,5 +1,5 @@
 // The per-window resource tables.
-#include "core/resources.hpp"
+#include "core/groups/resources.hpp"
 
 namespace vireo {
 namespace {

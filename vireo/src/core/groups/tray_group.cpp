@@ -1,7 +1,7 @@
 // The `tray` command group.
-#include "core/tray_group.hpp"
+#include "core/groups/tray_group.hpp"
 
-#include "core/menu_group.hpp"
+#include "core/groups/lookup.hpp"
 #include "vireo/args.hpp"
 
 namespace vireo {

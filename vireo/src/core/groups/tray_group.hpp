@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "core/menu_system.hpp"
-#include "core/resources.hpp"
+#include "core/host/menu_system.hpp"
+#include "core/groups/resources.hpp"
 #include "vireo/plugin.hpp"
 
 namespace vireo {

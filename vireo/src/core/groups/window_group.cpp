@@ -1,5 +1,5 @@
 // The `window` and `webview` command groups.
-#include "core/window_group.hpp"
+#include "core/groups/window_group.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -4,7 +4,7 @@
 // view when absent) and answers from the backend's WindowSystem.
 #pragma once
 
-#include "core/window_system.hpp"
+#include "core/host/window_system.hpp"
 #include "vireo/plugin.hpp"
 
 namespace vireo {

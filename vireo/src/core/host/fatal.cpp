@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "os.hpp"
+#include "core/host/os.hpp"
 
 namespace vireo {
 

@@ -1,12 +1,12 @@
-#include "host.hpp"
+#include "core/host/host.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
 
-#include "json_depth.hpp"
-#include "os.hpp"
-#include "path_rules.hpp"
+#include "core/bridge/json_depth.hpp"
+#include "core/host/os.hpp"
+#include "core/models/path_rules.hpp"
 #include "vireo/names.hpp"
 
 namespace vireo {

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "handler.hpp"
-#include "instance.hpp"
-#include "shell.hpp"
-#include "window_system.hpp"
+#include "core/host/handler.hpp"
+#include "core/browser/instance.hpp"
+#include "core/host/shell.hpp"
+#include "core/host/window_system.hpp"
 
 namespace vireo {
 

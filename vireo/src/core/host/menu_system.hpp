@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/menu_model.hpp"
+#include "core/models/menu_model.hpp"
 
 namespace vireo {
 

@@ -1,16 +1,16 @@
-#include "shell.hpp"
+#include "core/host/shell.hpp"
 
-#include "app_commands.hpp"
+#include "core/bridge/app_commands.hpp"
 
-#include "app_group.hpp"
-#include "event_group.hpp"
-#include "image_group.hpp"
-#include "menu_group.hpp"
-#include "path_group.hpp"
-#include "tray_group.hpp"
-#include "os.hpp"
+#include "core/groups/app_group.hpp"
+#include "core/groups/event_group.hpp"
+#include "core/groups/image_group.hpp"
+#include "core/groups/menu_group.hpp"
+#include "core/groups/path_group.hpp"
+#include "core/groups/tray_group.hpp"
+#include "core/host/os.hpp"
 #include "vireo/fatal.hpp"
-#include "z85.hpp"
+#include "core/text/z85.hpp"
 
 namespace vireo {
 namespace js {

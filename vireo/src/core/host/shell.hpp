@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "bridge.hpp"
-#include "event_bus.hpp"
-#include "menu_system.hpp"
-#include "resources.hpp"
-#include "window_group.hpp"
-#include "gate.hpp"
+#include "core/bridge/bridge.hpp"
+#include "core/models/event_bus.hpp"
+#include "core/host/menu_system.hpp"
+#include "core/groups/resources.hpp"
+#include "core/groups/window_group.hpp"
+#include "core/bridge/gate.hpp"
 #include "vireo/app.hpp"
-#include "worker_pool.hpp"
+#include "core/host/worker_pool.hpp"
 
 namespace vireo {
 

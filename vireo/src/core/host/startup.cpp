@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "os.hpp"
+#include "core/host/os.hpp"
 #include "vireo/app.hpp"
 #include "vireo/fatal.hpp"
 

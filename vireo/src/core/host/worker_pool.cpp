@@ -1,7 +1,7 @@
 // The shell's worker pool.
-#include "worker_pool.hpp"
+#include "core/host/worker_pool.hpp"
 
-#include "os.hpp"
+#include "core/host/os.hpp"
 
 namespace vireo {
 

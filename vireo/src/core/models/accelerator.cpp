@@ -1,5 +1,5 @@
 // Reading accelerator strings.
-#include "core/accelerator.hpp"
+#include "core/models/accelerator.hpp"
 
 #include <array>
 #include <vector>

@@ -1,5 +1,5 @@
 // The shell's event bus.
-#include "core/event_bus.hpp"
+#include "core/models/event_bus.hpp"
 
 #include <algorithm>
 #include <vector>

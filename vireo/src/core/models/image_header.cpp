@@ -1,7 +1,7 @@
 // Image headers: PNG's IHDR, and an ICO file's directory with the header of
 // each image it holds (a PNG, or a BMP info header whose height counts the
 // colour and mask rows together).
-#include "core/image_header.hpp"
+#include "core/models/image_header.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Menu items: reading and writing their descriptions, and the item tree
 // operations the menu commands use.
-#include "core/menu_model.hpp"
+#include "core/models/menu_model.hpp"
 
 #include <array>
 #include <set>

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/accelerator.hpp"
-#include "core/resources.hpp"
+#include "core/models/accelerator.hpp"
+#include "core/groups/resources.hpp"
 #include "vireo/invoke.hpp"
 
 namespace vireo {

@@ -1,5 +1,5 @@
 // Pure path operations under the POSIX and the Windows rules.
-#include "path_rules.hpp"
+#include "core/models/path_rules.hpp"
 
 #include <vector>
 

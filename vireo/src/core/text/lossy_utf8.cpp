@@ -1,4 +1,4 @@
-#include "core/lossy_utf8.hpp"
+#include "core/text/lossy_utf8.hpp"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "z85.hpp"
+#include "core/text/z85.hpp"
 
 #include <array>
 

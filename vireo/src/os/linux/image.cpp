@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "../../core/os.hpp"
+#include "core/host/os.hpp"
 
 namespace vireo::os {
 namespace {

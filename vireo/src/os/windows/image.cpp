@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "../../core/image_header.hpp"
-#include "../../core/os.hpp"
+#include "core/models/image_header.hpp"
+#include "core/host/os.hpp"
 
 namespace vireo::os {
 namespace {

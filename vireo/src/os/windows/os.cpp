@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "../../core/os.hpp"
+#include "core/host/os.hpp"
 #include "vireo/fatal.hpp"
 #include "text.hpp"
 

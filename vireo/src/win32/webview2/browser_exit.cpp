@@ -7,7 +7,7 @@
 //   https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2environment5
 #include "browser_exit.hpp"
 
-#include "../../core/host.hpp"
+#include "core/host/host.hpp"
 
 namespace vireo::wv2 {
 

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/base64.hpp"
-#include "core/json_depth.hpp"
+#include "core/text/base64.hpp"
+#include "core/bridge/json_depth.hpp"
 
 namespace vireo::wv2 {
 namespace {

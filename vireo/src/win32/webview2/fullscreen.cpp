@@ -7,7 +7,7 @@
 //   https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-setwindowplacement
 #include "fullscreen.hpp"
 
-#include "../../core/host.hpp"
+#include "core/host/host.hpp"
 
 namespace vireo::wv2 {
 

@@ -4,7 +4,7 @@
 //   https://learn.microsoft.com/microsoft-edge/webview2/concepts/navigation-events
 #include "navigation.hpp"
 
-#include "../../core/host.hpp"
+#include "core/host/host.hpp"
 #include "../../os/windows/text.hpp"
 
 namespace vireo::wv2 {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "../../core/recovery.hpp"
+#include "core/browser/recovery.hpp"
 #include "com.hpp"
 #include "declarations.hpp"
 

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "../../core/app_origin.hpp"
-#include "../../core/recovery.hpp"
-#include "../../core/os.hpp"
-#include "../../core/scheme.hpp"
+#include "core/bridge/app_origin.hpp"
+#include "core/browser/recovery.hpp"
+#include "core/host/os.hpp"
+#include "core/assets/scheme.hpp"
 #include "vireo/fatal.hpp"
 #include "vireo/names.hpp"
 #include "../backend.hpp"
