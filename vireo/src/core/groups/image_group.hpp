@@ -2,7 +2,7 @@
 // calling window) and the `resources` group that closes them.
 #pragma once
 
-#include "core/groups/resources.hpp"
+#include "core/models/resources.hpp"
 #include "vireo/plugin.hpp"
 
 namespace vireo {

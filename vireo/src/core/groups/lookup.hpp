@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/groups/resources.hpp"
+#include "core/models/resources.hpp"
 #include "core/models/menu_model.hpp"
 
 namespace vireo {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/host/menu_system.hpp"
-#include "core/groups/resources.hpp"
+#include "core/models/resources.hpp"
 #include "vireo/plugin.hpp"
 
 namespace vireo {

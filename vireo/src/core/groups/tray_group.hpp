@@ -5,7 +5,7 @@
 #include <map>
 
 #include "core/host/menu_system.hpp"
-#include "core/groups/resources.hpp"
+#include "core/models/resources.hpp"
 #include "vireo/plugin.hpp"
 
 namespace vireo {

@@ -11,7 +11,7 @@
 #include "core/bridge/bridge.hpp"
 #include "core/models/event_bus.hpp"
 #include "core/host/menu_system.hpp"
-#include "core/groups/resources.hpp"
+#include "core/models/resources.hpp"
 #include "core/groups/window_group.hpp"
 #include "core/bridge/gate.hpp"
 #include "vireo/app.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/models/accelerator.hpp"
-#include "core/groups/resources.hpp"
+#include "core/models/resources.hpp"
 #include "vireo/invoke.hpp"
 
 namespace vireo {

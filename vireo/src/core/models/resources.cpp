@@ -1,5 +1,5 @@
 // The per-window resource tables.
-#include "core/groups/resources.hpp"
+#include "core/models/resources.hpp"
 
 namespace vireo {
 namespace {
