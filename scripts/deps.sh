@@ -9,6 +9,11 @@ packages=(
     clang-14 libclang-rt-14-dev
     xvfb openbox xdotool wmctrl x11-utils imagemagick dbus-x11 librsvg2-bin nodejs
     hunspell-en-us
+    # The engine's codecs (its own package only recommends them): plugins-bad has the
+    # parsers Media Source Extensions needs (H.264, VP9, Opus) and the WebCodecs
+    # encoders (OpenH264, AV1); libav decodes H.264 and AAC; gl paints video frames;
+    # nice is WebRTC's connectivity. gstreamer1.0-tools makes the tests' clips.
+    gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl gstreamer1.0-nice gstreamer1.0-tools
     nsis lintian desktop-file-utils file iproute2 openssl ca-certificates python3
     python3-gi  # the stand-in StatusNotifierWatcher of the tray tests (tests/e2e/fixtures)
 )

@@ -38,8 +38,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Run-time dependencies computed from the binaries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The web application's video (Media Source Extensions with H.264/AAC and
+# VP9/Opus, WebCodecs) needs GStreamer plugins that WebKitGTK's package only
+# recommends: without plugins-bad (parsers, OpenH264, AV1) and libav (H.264
+# and AAC decoders) that video does not play at all, so they are required.
+# dpkg-shlibdeps adds the libraries the binaries link.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-bad, gstreamer1.0-libav")
 # Spell checking needs a dictionary; WebKitGTK loads whichever are installed.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us | hunspell-dictionary")
+# gl paints video frames through OpenGL (the engine falls back without it);
+# nice is WebRTC's connectivity, used by an engine built with WebRTC.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us | hunspell-dictionary, gstreamer1.0-gl, gstreamer1.0-nice")
 # Binaries are stripped; their debug information goes to
 # morvela-dbgsym_<version>_<arch>.ddeb under /usr/lib/debug/.build-id, and
 # each stripped binary keeps a debug link to it.

@@ -10,6 +10,7 @@ namespace e2e {
 struct HttpServer::State {
     std::mutex mutex;
     std::map<std::string, Page, std::less<>> pages;
+    std::map<std::string, std::string, std::less<>> accept_language;  // by path, of its last request
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
 };
@@ -27,6 +28,9 @@ HttpServer::HttpServer(int wanted_port) : state_(std::make_unique<State>()) {
             [](SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
                 auto* state = static_cast<State*>(data);
                 std::lock_guard lock(state->mutex);
+                const char* language = soup_message_headers_get_one(soup_server_message_get_request_headers(msg),
+                                                                    "Accept-Language");
+                state->accept_language[path] = language != nullptr ? language : "";
                 auto it = state->pages.find(std::string_view(path));
                 if (it == state->pages.end()) {
                     soup_server_message_set_status(msg, 404, nullptr);
@@ -81,6 +85,13 @@ void HttpServer::page(std::string path, std::string body, std::string content_ty
                       std::map<std::string, std::string> headers) {
     std::lock_guard lock(state_->mutex);
     state_->pages[std::move(path)] = Page{std::move(body), std::move(content_type), std::move(headers)};
+}
+
+std::optional<std::string> HttpServer::accept_language(std::string_view path) const {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->accept_language.find(path);
+    if (it == state_->accept_language.end()) return std::nullopt;
+    return it->second;
 }
 
 std::string HttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -24,6 +25,9 @@ public:
     void page(std::string path, std::string body, std::string content_type = "text/html; charset=utf-8",
               std::map<std::string, std::string> headers = {});
     std::string url(std::string_view path = "/") const;
+    // The Accept-Language header of the last request for `path` (empty when
+    // it had none); nothing when `path` was never asked for.
+    std::optional<std::string> accept_language(std::string_view path) const;
     std::string origin() const;
     int port() const noexcept { return port_; }
 

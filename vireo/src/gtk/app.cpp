@@ -46,6 +46,7 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     record->config = &config;
     record->origin = window_origin(config, /*windows_form=*/false);
     record->window = create_window(config, shell().context.default_icon());
+    follow_desktop_color_scheme(*this);
     record->view = create_webview(*this, *context, config);
     if (record->view == nullptr) return fail("cannot create the browser view of window " + config.label);
     g_object_set_data(G_OBJECT(record->view), "vireo-window", record.get());

@@ -95,6 +95,15 @@ void share_notification_answers(WebKitWebContext* context);
 // notifications.cpp: page notifications go to the desktop's notification
 // service; a click on one brings its window to the front.
 void show_notifications(Backend& backend, WebKitWebView* view);
+// web_platform.cpp: media may play with sound without a gesture; WebRTC
+// and media streams are on.
+void enable_web_platform(WebKitSettings* settings);
+ObjectPtr<WebKitWebsitePolicies> media_policies();
+// languages.cpp: pages are told the locale's languages with their fallbacks.
+void set_preferred_languages(WebKitWebContext* context);
+// color_scheme.cpp: with no window setting `theme`, pages' colour scheme
+// follows the desktop's (the settings portal), at start and when it changes.
+void follow_desktop_color_scheme(Backend& backend);
 // scheme.cpp: answers app-local requests from the asset table.
 void register_app_scheme(Backend& backend, WebKitWebContext* context);
 

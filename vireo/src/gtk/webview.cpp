@@ -167,9 +167,11 @@ WebKitWebView* create_webview(Backend& backend, WebKitWebContext* context, const
     webkit_settings_set_enable_javascript(settings.get(), !c.javascript_disabled);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
     if (c.user_agent) webkit_settings_set_user_agent(settings.get(), c.user_agent->c_str());
+    enable_web_platform(settings.get());
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                              content.get(), "settings", settings.get(), nullptr));
+                                              content.get(), "settings", settings.get(), "website-policies",
+                                              media_policies().get(), nullptr));
     if (c.background_color) {
         GdkRGBA rgba{c.background_color->r / 255.0, c.background_color->g / 255.0, c.background_color->b / 255.0,
                      c.background_color->a / 255.0};
