@@ -42,10 +42,10 @@ std::string read_file(const std::string& path) {
 Clip make_clip(const TempDir& dir, const std::string& name, const std::string& mime, const std::string& video,
                const std::string& audio, const std::string& mux) {
     Clip clip{(dir.path() / name).string(), mime, {}};
-    const std::string pipeline =
-        "videotestsrc num-buffers=60 ! video/x-raw,width=160,height=120,framerate=30/1 ! " + video + " ! " + mux +
-        " name=m ! filesink location=" + clip.path + " audiotestsrc num-buffers=100 samplesperbuffer=960 ! " +
-        "audio/x-raw,rate=48000,channels=2 ! audioconvert ! " + audio + " ! m.";
+    const std::string pipeline = "videotestsrc num-buffers=60 ! video/x-raw,width=160,height=120,framerate=30/1 ! " +
+                                 video + " ! " + mux + " name=m ! filesink location=" + clip.path +
+                                 " audiotestsrc num-buffers=100 samplesperbuffer=960 ! " +
+                                 "audio/x-raw,rate=48000,channels=2 ! audioconvert ! " + audio + " ! m.";
     std::vector<std::string> argv{"sh", "-c", "gst-launch-1.0 -q " + pipeline};
     if (run_capture(argv, 60s)) clip.bytes = read_file(clip.path);
     return clip;
@@ -100,10 +100,10 @@ TEST(WebPlatform, MediaSourceAndWebCodecsTakeTheCommonCodecsAndPlayClipsMadeHere
     HttpServer server;
     TempDir home, clips;
     std::vector<Clip> made = {
-        make_clip(clips, "vp9-opus.webm", "video/webm; codecs=\"vp9, opus\"", "vp9enc deadline=1 cpu-used=8",
-                  "opusenc", "webmmux"),
-        make_clip(clips, "vp8-vorbis.webm", "video/webm; codecs=\"vp8, vorbis\"", "vp8enc deadline=1",
-                  "vorbisenc", "webmmux"),
+        make_clip(clips, "vp9-opus.webm", "video/webm; codecs=\"vp9, opus\"", "vp9enc deadline=1 cpu-used=8", "opusenc",
+                  "webmmux"),
+        make_clip(clips, "vp8-vorbis.webm", "video/webm; codecs=\"vp8, vorbis\"", "vp8enc deadline=1", "vorbisenc",
+                  "webmmux"),
     };
     // H.264 where an encoder is installed (gstreamer1.0-plugins-bad has openh264).
     Clip h264 = make_clip(clips, "h264-aac.mp4", "video/mp4; codecs=\"avc1.42E01E, mp4a.40.2\"",
@@ -151,8 +151,7 @@ TEST(WebPlatform, MediaSourceAndWebCodecsTakeTheCommonCodecsAndPlayClipsMadeHere
         const std::string name = clip[0];
         const std::string state = "window.__played['" + name + "']";
         EXPECT_TRUE(host.wait_for(state + " && (" + state + ".error !== undefined || " + state + ".time > 0.5)", 30s))
-            << name << ": expected playback past 0.5 s, saw "
-            << host.eval("return " + state + " || null;").dump();
+            << name << ": expected playback past 0.5 s, saw " << host.eval("return " + state + " || null;").dump();
         json seen = host.eval("return " + state + " || null;");
         EXPECT_TRUE(seen.is_object() && !seen.contains("error")) << name << ": " << seen.dump();
         EXPECT_EQ(seen.value("width", 0), 160) << name << ": " << seen.dump();
@@ -185,12 +184,47 @@ TEST(WebPlatform, MediaWithSoundStartsWithoutAGesture) {
     ASSERT_TRUE(host.wait_loaded(server.url("/"))) << "stderr: " << host.process().stderr_text();
 
     EXPECT_TRUE(host.wait_for("window.__audio.play !== undefined", 20s)) << "play() never settled";
-    EXPECT_EQ(host.eval("return window.__audio.play || null;"), "played");
+    EXPECT_EQ(host.eval("return window.__audio.play || null;"), json("played"))
+        << "an unmuted play() without a gesture";
     EXPECT_TRUE(host.wait_for("window.__audio.time > 0.2", 20s))
         << "the unmuted clip did not advance; saw " << host.eval("return window.__audio.time || null;").dump();
     EXPECT_EQ(host.eval("return audio.muted;"), false);
     EXPECT_TRUE(host.wait_for("window.__audio.context() === 'running'", 20s))
         << "expected the AudioContext running, saw " << host.eval("return window.__audio.context();").dump();
+}
+
+// The view's settings give what the configuration means on Windows (media
+// with sound without a gesture, WebRTC, media streams) and keep what the
+// window's description says about development tools and new windows.
+TEST(WebPlatform, ViewSettingsAllowMediaAndCallsAndKeepTheWindowsKeys) {
+    struct Case {
+        json description;  // keys added to the window
+        json settings;
+    };
+    const json media = {{"webrtc", true}, {"media_stream", true}, {"gesture_required", false}, {"autoplay", "allow"}};
+    auto with = [&](bool devtools) {
+        json all = media;
+        all["developer_extras"] = devtools;
+        all["open_windows"] = false;
+        return all;
+    };
+    const Case cases[] = {
+        {json::object(), with(false)},
+        {{{"devtools", true}}, with(true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description.dump());
+        HttpServer server;
+        TempDir home;
+        server.page("/", "<!doctype html><title>settings</title>");
+        json windows = window(server.url("/"), "vireo-e2e-view-settings");
+        windows[0].update(c.description);
+        Host host(windows, home.str());
+        ASSERT_TRUE(host.wait_loaded(server.url("/"))) << "stderr: " << host.process().stderr_text();
+        EvalResult seen = host.request({{"op", "view-settings"}});
+        ASSERT_TRUE(seen.ok) << seen.error;
+        EXPECT_EQ(seen.value, c.settings);
+    }
 }
 
 // Records the page's dark preference at load and every change after.
@@ -241,8 +275,8 @@ TEST(WebPlatform, ColorSchemeFollowsTheDesktopPortalAtStartAndWhenItChanges) {
             EXPECT_TRUE(host.wait_for("window.__dark.changes.length === " + std::to_string(seen) +
                                           " && window.__dark.changes.at(-1) === " + expected,
                                       10s))
-                << "after SettingChanged " << value << " expected the listener to see " << expected
-                << ", saw changes " << host.eval("return window.__dark.changes;").dump();
+                << "after SettingChanged " << value << " expected the listener to see " << expected << ", saw changes "
+                << host.eval("return window.__dark.changes;").dump();
         }
         EXPECT_EQ(host.eval("return matchMedia('(prefers-color-scheme: dark)').matches;"),
                   c.changes.empty() ? c.dark : c.changes.back().second);

@@ -11,6 +11,7 @@
 //   {"id": 7, "op": "find-bar"}   ({visible, status}: the find bar and the text it shows)
 //   {"id": 8, "op": "spelling"}   ({enabled, languages}: the view's spell checking)
 //   {"id": 9, "op": "widgets"}   (the shell's bars and questions: see shell_widgets)
+//   {"id": 10, "op": "view-settings"}   (what the first view's settings and website policies allow)
 // Besides morvela's command table it has `plugin:test-slow|wait`, a slow
 // command on the worker pool that local pages may call.
 // Answers and events on stdout, one JSON object a line:
@@ -91,6 +92,28 @@ json spelling_state() {
     if (const gchar* const* loaded = webkit_web_context_get_spell_checking_languages(context))
         for (; *loaded != nullptr; ++loaded) languages.push_back(*loaded);
     return {{"enabled", webkit_web_context_get_spell_checking_enabled(context) != FALSE}, {"languages", languages}};
+}
+
+json view_settings() {
+    GtkWidget* widget = find_in_windows([](GtkWidget* w) { return WEBKIT_IS_WEB_VIEW(w); });
+    if (widget == nullptr) return nullptr;
+    WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    WebKitWebsitePolicies* policies = webkit_web_view_get_website_policies(view);
+    const char* autoplay = "none";
+    if (policies != nullptr) {
+        switch (webkit_website_policies_get_autoplay_policy(policies)) {
+        case WEBKIT_AUTOPLAY_ALLOW: autoplay = "allow"; break;
+        case WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND: autoplay = "allow-without-sound"; break;
+        case WEBKIT_AUTOPLAY_DENY: autoplay = "deny"; break;
+        }
+    }
+    return {{"webrtc", webkit_settings_get_enable_webrtc(settings) != FALSE},
+            {"media_stream", webkit_settings_get_enable_media_stream(settings) != FALSE},
+            {"gesture_required", webkit_settings_get_media_playback_requires_user_gesture(settings) != FALSE},
+            {"autoplay", autoplay},
+            {"developer_extras", webkit_settings_get_enable_developer_extras(settings) != FALSE},
+            {"open_windows", webkit_settings_get_javascript_can_open_windows_automatically(settings) != FALSE}};
 }
 
 // Collects the visible labels and buttons under `widget`; a button's centre
@@ -188,6 +211,8 @@ void handle_request(vireo::App& app, const std::string& line) {
         emit({{"id", id}, {"ok", true}, {"value", find_bar_state()}});
     } else if (op == "spelling") {
         emit({{"id", id}, {"ok", true}, {"value", spelling_state()}});
+    } else if (op == "view-settings") {
+        emit({{"id", id}, {"ok", true}, {"value", view_settings()}});
     } else {
         emit({{"id", id}, {"ok", false}, {"error", "unknown op"}});
     }

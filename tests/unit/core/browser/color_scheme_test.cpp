@@ -35,8 +35,8 @@ TEST(DesktopColorScheme, NoPreferenceKeepsTheToolkitDefault) {
         bool toolkit_default, dark;
     };
     const Case cases[] = {
-        {ColorScheme::Dark, false, true},         {ColorScheme::Dark, true, true},
-        {ColorScheme::Light, false, false},       {ColorScheme::Light, true, false},
+        {ColorScheme::Dark, false, true},          {ColorScheme::Dark, true, true},
+        {ColorScheme::Light, false, false},        {ColorScheme::Light, true, false},
         {ColorScheme::NoPreference, false, false}, {ColorScheme::NoPreference, true, true},
     };
     for (const Case& c : cases)

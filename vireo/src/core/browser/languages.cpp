@@ -27,8 +27,8 @@ std::optional<Tag> parse(std::string_view entry) {
     const std::string_view language = entry.substr(0, split);
     const std::string_view region = split == std::string_view::npos ? std::string_view() : entry.substr(split + 1);
     if (language.size() < 2 || language.size() > 3 || !all_of(language, is_letter)) return std::nullopt;
-    if (split != std::string_view::npos && !((region.size() == 2 && all_of(region, is_letter)) ||
-                                             (region.size() == 3 && all_of(region, is_digit))))
+    if (split != std::string_view::npos &&
+        !((region.size() == 2 && all_of(region, is_letter)) || (region.size() == 3 && all_of(region, is_digit))))
         return std::nullopt;
     Tag tag;
     std::transform(language.begin(), language.end(), std::back_inserter(tag.language), lower);
