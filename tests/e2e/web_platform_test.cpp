@@ -239,22 +239,24 @@ TEST(WebPlatform, ColorSchemeFollowsTheDesktopPortalAtStartAndWhenItChanges) {
         std::string what;
         std::optional<uint32_t> portal;  // the portal's color-scheme; nullopt: no portal on the bus
         std::optional<std::string> theme;
+        int version;  // of the portal's interface: 1 has only Read
         bool dark;
         std::vector<std::pair<uint32_t, bool>> changes;  // then: the portal's new value, dark after it
     };
     const Case cases[] = {
-        {"portal prefers dark", 1u, std::nullopt, true, {{2u, false}, {1u, true}, {0u, false}}},
-        {"portal prefers light", 2u, std::nullopt, false, {{1u, true}}},
-        {"no preference", 0u, std::nullopt, false, {}},
-        {"no portal", std::nullopt, std::nullopt, false, {}},
-        {"window theme wins", 1u, std::string("light"), false, {}},
+        {"portal prefers dark", 1u, std::nullopt, 2, true, {{2u, false}, {1u, true}, {0u, false}}},
+        {"portal prefers light", 2u, std::nullopt, 2, false, {{1u, true}}},
+        {"older portal with only Read", 1u, std::nullopt, 1, true, {{2u, false}}},
+        {"no preference", 0u, std::nullopt, 2, false, {}},
+        {"no portal", std::nullopt, std::nullopt, 2, false, {}},
+        {"window theme wins", 1u, std::string("light"), 2, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SessionBus bus;
         std::unique_ptr<SettingsPortal> portal;
         if (c.portal) {
-            portal = std::make_unique<SettingsPortal>(bus.address(), *c.portal);
+            portal = std::make_unique<SettingsPortal>(bus.address(), *c.portal, c.version);
             ASSERT_TRUE(portal->ready()) << "the stand-in portal did not get its name";
         }
         HttpServer server;

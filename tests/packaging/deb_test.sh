@@ -26,12 +26,18 @@ $(cat "$work/lintian")"
 grep -v "running with root privileges" "$work/lintian" || true
 
 # --- Control data: the project version, dependencies computed from the
-# binaries (the engine's library among them).
+# binaries (the engine's library among them) and the codecs.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = morvela ] || fail "package name '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "version '$(field Version)', expected '$version'"
-for dep in libwebkit2gtk-4.1-0 libgtk-3-0 libbrotli1 libc6 libstdc++6; do
+# The engine's codecs for the web application's video: required, as the
+# engine's own package only recommends them; its painting and WebRTC helpers
+# recommended.
+for dep in libwebkit2gtk-4.1-0 libgtk-3-0 libbrotli1 libc6 libstdc++6 gstreamer1.0-plugins-bad gstreamer1.0-libav; do
     field Depends | tr ',' '\n' | grep -q "^ *$dep\b" || fail "Depends lacks $dep: $(field Depends)"
+done
+for rec in gstreamer1.0-gl gstreamer1.0-nice; do
+    field Recommends | tr ',' '\n' | grep -q "^ *$rec\b" || fail "Recommends lacks $rec: $(field Recommends)"
 done
 
 # --- Files.

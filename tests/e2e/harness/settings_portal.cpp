@@ -11,12 +11,22 @@
 namespace e2e {
 namespace {
 
+// Version 2 of the interface; version 1 lacks ReadOne, which GDBus then
+// answers with UnknownMethod.
 constexpr const char* kInterface = R"(<node>
   <interface name="org.freedesktop.portal.Settings">
     <method name="Read">
       <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/>
     </method>
     <method name="ReadOne">
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/>
+    </method>
+    <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
+  </interface>
+</node>)";
+constexpr const char* kInterfaceVersion1 = R"(<node>
+  <interface name="org.freedesktop.portal.Settings">
+    <method name="Read">
       <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/>
     </method>
     <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
@@ -45,14 +55,14 @@ struct SettingsPortal::State {
     }
 
     BusService service;
-    State(const std::string& address, uint32_t value)
+    State(const std::string& address, uint32_t value, int version)
         : color_scheme(value),
-          service(address, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", kInterface, on_call,
-                  this) {}
+          service(address, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                  version == 1 ? kInterfaceVersion1 : kInterface, on_call, this) {}
 };
 
-SettingsPortal::SettingsPortal(const std::string& address, uint32_t color_scheme)
-    : state_(std::make_unique<State>(address, color_scheme)) {}
+SettingsPortal::SettingsPortal(const std::string& address, uint32_t color_scheme, int version)
+    : state_(std::make_unique<State>(address, color_scheme, version)) {}
 SettingsPortal::~SettingsPortal() = default;
 
 bool SettingsPortal::ready() const noexcept { return state_->service.ready(); }

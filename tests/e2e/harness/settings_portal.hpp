@@ -12,8 +12,9 @@ namespace e2e {
 class SettingsPortal {
 public:
     // Owns org.freedesktop.portal.Desktop on the bus at `address`, answering
-    // ReadOne and Read with `color_scheme` (1 dark, 2 light, 0 none).
-    SettingsPortal(const std::string& address, uint32_t color_scheme);
+    // ReadOne and Read with `color_scheme` (1 dark, 2 light, 0 none);
+    // `version` 1 serves only Read, as older portals do.
+    SettingsPortal(const std::string& address, uint32_t color_scheme, int version = 2);
     ~SettingsPortal();
     SettingsPortal(const SettingsPortal&) = delete;
     SettingsPortal& operator=(const SettingsPortal&) = delete;

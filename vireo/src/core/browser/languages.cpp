@@ -7,7 +7,7 @@
 namespace vireo {
 namespace {
 
-bool all_of(std::string_view text, bool (*test)(char)) {
+bool every(std::string_view text, bool (*test)(char)) {
     return !text.empty() && std::all_of(text.begin(), text.end(), test);
 }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -26,9 +26,9 @@ std::optional<Tag> parse(std::string_view entry) {
     const size_t split = entry.find_first_of("_-");
     const std::string_view language = entry.substr(0, split);
     const std::string_view region = split == std::string_view::npos ? std::string_view() : entry.substr(split + 1);
-    if (language.size() < 2 || language.size() > 3 || !all_of(language, is_letter)) return std::nullopt;
+    if (language.size() < 2 || language.size() > 3 || !every(language, is_letter)) return std::nullopt;
     if (split != std::string_view::npos &&
-        !((region.size() == 2 && all_of(region, is_letter)) || (region.size() == 3 && all_of(region, is_digit))))
+        !((region.size() == 2 && every(region, is_letter)) || (region.size() == 3 && every(region, is_digit))))
         return std::nullopt;
     Tag tag;
     std::transform(language.begin(), language.end(), std::back_inserter(tag.language), lower);
