@@ -234,6 +234,16 @@ window.__dark = {atLoad: query.matches, changes: []};
 query.addEventListener('change', e => window.__dark.changes.push(e.matches));
 </script>)";
 
+// The payloads of the theme-changed events native listeners saw.
+json themes_seen(Host& host) {
+    EvalResult events = host.request({{"op", "native-events"}});
+    json themes = json::array();
+    if (!events.ok) return events.error;
+    for (const json& e : events.value)
+        if (e.value("name", "") == "vireo://theme-changed") themes.push_back(e["payload"]);
+    return themes;
+}
+
 TEST(WebPlatform, ColorSchemeFollowsTheDesktopPortalAtStartAndWhenItChanges) {
     struct Case {
         std::string what;
@@ -242,14 +252,21 @@ TEST(WebPlatform, ColorSchemeFollowsTheDesktopPortalAtStartAndWhenItChanges) {
         int version;  // of the portal's interface: 1 has only Read
         bool dark;
         std::vector<std::pair<uint32_t, bool>> changes;  // then: the portal's new value, dark after it
+        json themes;                                     // the window's theme-changed payloads, from the start on
     };
     const Case cases[] = {
-        {"portal prefers dark", 1u, std::nullopt, 2, true, {{2u, false}, {1u, true}, {0u, false}}},
-        {"portal prefers light", 2u, std::nullopt, 2, false, {{1u, true}}},
-        {"older portal with only Read", 1u, std::nullopt, 1, true, {{2u, false}}},
-        {"no preference", 0u, std::nullopt, 2, false, {}},
-        {"no portal", std::nullopt, std::nullopt, 2, false, {}},
-        {"window theme wins", 1u, std::string("light"), 2, false, {}},
+        {"portal prefers dark",
+         1u,
+         std::nullopt,
+         2,
+         true,
+         {{2u, false}, {1u, true}, {0u, false}},
+         {"dark", "light", "dark", "light"}},
+        {"portal prefers light", 2u, std::nullopt, 2, false, {{1u, true}}, {"dark"}},
+        {"older portal with only Read", 1u, std::nullopt, 1, true, {{2u, false}}, {"dark", "light"}},
+        {"no preference", 0u, std::nullopt, 2, false, {}, json::array()},
+        {"no portal", std::nullopt, std::nullopt, 2, false, {}, json::array()},
+        {"window theme wins", 1u, std::string("light"), 2, false, {}, json::array()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,6 +299,9 @@ TEST(WebPlatform, ColorSchemeFollowsTheDesktopPortalAtStartAndWhenItChanges) {
         }
         EXPECT_EQ(host.eval("return matchMedia('(prefers-color-scheme: dark)').matches;"),
                   c.changes.empty() ? c.dark : c.changes.back().second);
+        // The window reports each change as its theme, and nothing when the
+        // desktop's answer is what GTK had already.
+        EXPECT_EQ(themes_seen(host), c.themes);
     }
 }
 

@@ -246,7 +246,7 @@ public:
 
 void listen_natively(vireo::App& app) {
     for (const char* name : {"page-to-native", "vireo://close-requested", "vireo://resize", "vireo://move",
-                             "vireo://focus", "vireo://blur"}) {
+                             "vireo://focus", "vireo://blur", "vireo://theme-changed"}) {
         app.events().listen(name, [](const vireo::Event& event) {
             g_native_events.push_back({{"name", event.name},
                                        {"target", event.target ? json(*event.target) : json()},

@@ -50,8 +50,13 @@ std::optional<uint32_t> number(GVariant* value) {
 void apply(const char* name_space, const char* key, GVariant* value) {
     const std::optional<ColorScheme> scheme = desktop_color_scheme(name_space, key, number(value));
     if (!scheme) return;
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-                 prefer_dark(*scheme, follower().toolkit_default) ? TRUE : FALSE, nullptr);
+    // Set only when it changes: each set notifies, and windows report a
+    // notification as a theme change.
+    const gboolean dark = prefer_dark(*scheme, follower().toolkit_default) ? TRUE : FALSE;
+    gboolean now = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &now, nullptr);
+    if ((now != FALSE) != (dark != FALSE))
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
 void on_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
