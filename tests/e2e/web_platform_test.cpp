@@ -306,7 +306,8 @@ TEST(WebPlatform, ColorSchemeFollowsTheDesktopPortalAtStartAndWhenItChanges) {
 }
 
 // Accept-Language carries the whole list. navigator.languages holds only
-// the most preferred language: the engine gives pages no more than that.
+// the most preferred language: WebKit always gives pages a single one there
+// (https://bugs.webkit.org/show_bug.cgi?id=163220).
 TEST(WebPlatform, LanguagesAreTheLocaleListWithFallbacks) {
     struct Case {
         std::map<std::string, std::string> env;
