@@ -28,6 +28,7 @@ gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer) {
         gtk_window_present(GTK_WINDOW(g.question));
         return TRUE;
     }
+    if (ask_before_closing_downloads(window, g.view)) return TRUE;
     g.closing = true;
     webkit_web_view_try_close(g.view);
     return TRUE;
