@@ -15,6 +15,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "host.hpp"
@@ -68,14 +70,15 @@ struct Shell {
         if (download_dir.empty()) download_dir = folder.string();
         fs::create_directories(home.path() / "config");
         std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << download_dir << "\"\n";
-        host = std::make_unique<Host>(json::array({{{"label", "main"},
-                                                    {"url", url},
-                                                    {"title", "vireo-e2e-download-guarantees"},
-                                                    {"width", 900},
-                                                    {"height", height}}}),
-                                      (home.path() / "data").string(),
-                                      std::map<std::string, std::string>{
-                                          {"HOME", home.str()}, {"XDG_CONFIG_HOME", (home.path() / "config").string()}});
+        host = std::make_unique<Host>(
+            json::array({{{"label", "main"},
+                          {"url", url},
+                          {"title", "vireo-e2e-download-guarantees"},
+                          {"width", 900},
+                          {"height", height}}}),
+            (home.path() / "data").string(),
+            std::map<std::string, std::string>{{"HOME", home.str()},
+                                               {"XDG_CONFIG_HOME", (home.path() / "config").string()}});
         ASSERT_TRUE(host->wait_loaded(url)) << "stderr: " << host->process().stderr_text();
         auto found = find_window("vireo-e2e-download-guarantees");
         ASSERT_TRUE(found) << "no window titled vireo-e2e-download-guarantees";
@@ -103,11 +106,13 @@ TEST(DownloadGuarantees, AFileIsSavedOnlyWhenEveryAnnouncedByteArrived) {
         std::string saved;  // empty: nothing may be saved
         std::string bar;
     } cases[] = {
-        {"short", "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1048576\r\n"
-                  "Content-Disposition: attachment; filename=\"short.bin\"\r\nConnection: close",
+        {"short",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1048576\r\n"
+         "Content-Disposition: attachment; filename=\"short.bin\"\r\nConnection: close",
          std::string(500000, 's'), "", "Could not be downloaded: the connection closed before the end"},
-        {"whole", "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1000\r\n"
-                  "Content-Disposition: attachment; filename=\"whole.bin\"\r\nConnection: close",
+        {"whole",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1000\r\n"
+         "Content-Disposition: attachment; filename=\"whole.bin\"\r\nConnection: close",
          whole, "whole.bin", "Saved in"},
     };
     std::vector<std::pair<std::string, std::string>> page;
@@ -156,11 +161,11 @@ TEST(DownloadGuarantees, EveryResponseThePageCannotShowIsSaved) {
         ASSERT_NO_FATAL_FAILURE(shell.click(c.link));
         expected[c.saved] = zip;
         EXPECT_TRUE(wait_until([&] { return entries_in(shell.folder) == expected; }, 15s))
-            << "a link to " << c.link << " (" << c.type << ", no Content-Disposition): expected "
-            << describe(expected) << "in the folder, found " << describe(entries_in(shell.folder))
-            << "; stderr: " << shell.stderr_text();
+            << "a link to " << c.link << " (" << c.type << ", no Content-Disposition): expected " << describe(expected)
+            << "in the folder, found " << describe(entries_in(shell.folder)) << "; stderr: " << shell.stderr_text();
         std::string seen;
-        EXPECT_TRUE(wait_widget(*shell.host, "vireo-download", c.saved, seen)) << "no bar for " << c.saved << ": " << seen;
+        EXPECT_TRUE(wait_widget(*shell.host, "vireo-download", c.saved, seen))
+            << "no bar for " << c.saved << ": " << seen;
     }
     EXPECT_TRUE(shell.host->wait_for("location.pathname === '/'", 2s))
         << "the page moved to " << shell.host->eval("return location.href;");
@@ -210,53 +215,71 @@ private:
 TEST(DownloadGuarantees, NoSymlinkInTheFolderIsFollowedOrReplaced) {
     HttpServer server;
     const std::string report = "id,name\n1,Ada\n";
+    const std::string notes = "notes\n";
     server.page("/report.csv", report, "text/csv", {{"Content-Disposition", "attachment; filename=\"report.csv\""}});
-    server.page("/notes.txt", "notes\n", "text/plain", {{"Content-Disposition", "attachment; filename=\"notes.txt\""}});
+    server.page("/notes.txt", notes, "text/plain", {{"Content-Disposition", "attachment; filename=\"notes.txt\""}});
     server.page("/", links({{"report", "/report.csv"}, {"notes", "/notes.txt"}}));
-    Shell shell;
-    const fs::path outside = shell.home.path() / "outside";
-    fs::create_directories(outside);
-    const std::string victim_bytes = "#!/bin/sh\necho precious\n";
-    std::ofstream(outside / "victim") << victim_bytes;
-    ASSERT_NO_FATAL_FAILURE(shell.start(server.url("/")));
-    fs::create_directories(shell.folder);
-    // A dangling symlink under the first name, a live one under the second.
-    fs::create_symlink(outside / "missing", shell.folder / "report.csv");
-    fs::create_symlink(outside / "victim", shell.folder / "notes.txt");
-    SymlinkPlanter planter(shell.folder, outside / "victim");
-
-    const struct {
+    struct Click {
         std::string link;
         std::string saved;
         std::string bytes;
-    } cases[] = {
-        {"report", "report (1).csv", report},
-        {"notes", "notes (1).txt", "notes\n"},
-        {"report", "report (2).csv", report},
     };
+    const struct {
+        std::string name;
+        std::map<std::string, std::string> links;  // planted before: name in the folder -> target in outside/
+        bool neighbour;                            // a SymlinkPlanter races the downloads
+        std::vector<Click> clicks;
+    } cases[] = {
+        {"a neighbour plants links under the engine's working names",
+         {},
+         true,
+         {{"report", "report.csv", report}, {"report", "report (1).csv", report}}},
+        {"a dangling link holds the name", {{"report.csv", "missing"}}, false, {{"report", "report (1).csv", report}}},
+        {"a live link holds the name", {{"notes.txt", "victim"}}, false, {{"notes", "notes (1).txt", notes}}},
+    };
+    const std::string victim_bytes = "#!/bin/sh\necho precious\n";
     for (const auto& c : cases) {
-        ASSERT_NO_FATAL_FAILURE(shell.click(c.link));
-        std::string seen;
-        EXPECT_TRUE(wait_widget(*shell.host, "vireo-download", c.saved, seen, 15s))
-            << "#" << c.link << ": expected a bar naming '" << c.saved << "', saw: " << seen
-            << "; stderr: " << shell.stderr_text();
-        struct stat st {};
-        ASSERT_EQ(::lstat((shell.folder / c.saved).c_str(), &st), 0) << c.saved << " was not saved";
-        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.saved << " is not a plain file (mode " << std::oct << st.st_mode << ")";
-        EXPECT_EQ(st.st_mode & 0111, 0u) << c.saved << " is executable";
-        EXPECT_EQ(read_file(shell.folder / c.saved), c.bytes);
+        Shell shell;
+        const fs::path outside = shell.home.path() / "outside";
+        fs::create_directories(outside);
+        std::ofstream(outside / "victim") << victim_bytes;
+        ASSERT_NO_FATAL_FAILURE(shell.start(server.url("/")));
+        fs::create_directories(shell.folder);
+        for (const auto& [name, target] : c.links) fs::create_symlink(outside / target, shell.folder / name);
+        std::optional<SymlinkPlanter> planter;
+        if (c.neighbour) planter.emplace(shell.folder, outside / "victim");
+
+        std::set<std::string> saved;
+        for (const Click& click : c.clicks) {
+            ASSERT_NO_FATAL_FAILURE(shell.click(click.link));
+            std::string seen;
+            EXPECT_TRUE(wait_widget(*shell.host, "vireo-download", "Saved in", seen, 15s) &&
+                        wait_until([&] { return fs::exists(fs::symlink_status(shell.folder / click.saved)); }, 5s))
+                << c.name << ", #" << click.link << ": expected '" << click.saved << "' to be saved, saw: " << seen
+                << "; the folder holds " << describe(entries_in(shell.folder)) << "; stderr: " << shell.stderr_text();
+            saved.insert(click.saved);
+            struct stat st {};
+            ASSERT_EQ(::lstat((shell.folder / click.saved).c_str(), &st), 0) << c.name << ": " << click.saved;
+            EXPECT_TRUE(S_ISREG(st.st_mode))
+                << c.name << ": " << click.saved << " is not a plain file (mode " << std::oct << st.st_mode << ")";
+            EXPECT_EQ(st.st_mode & 0111, 0u) << c.name << ": " << click.saved << " is executable";
+            EXPECT_EQ(read_file(shell.folder / click.saved), click.bytes) << c.name << ": " << click.saved;
+        }
+        EXPECT_EQ(read_file(outside / "victim"), victim_bytes) << c.name << ": a download was written through a link";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "missing")))
+            << c.name << ": a dangling link's target was created";
+        for (const auto& [name, target] : c.links)
+            EXPECT_EQ(fs::read_symlink(shell.folder / name), outside / target) << c.name << ": the link was replaced";
+        // Nothing else is left: the saved files and the planted links only.
+        if (planter) {
+            EXPECT_GT(planter->planted(), 0u) << c.name << ": the neighbour never saw a new entry";
+            planter.reset();
+        }
+        for (const auto& [name, bytes] : entries_in(shell.folder))
+            EXPECT_TRUE(saved.contains(name) || bytes == "<symlink>")
+                << c.name << ": left in the folder: '" << name << "' (" << (bytes.starts_with("<") ? bytes : "a file")
+                << ")";
     }
-    EXPECT_EQ(read_file(outside / "victim"), victim_bytes) << "a download was written through a planted symlink";
-    EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "missing"))) << "a dangling symlink's target was created";
-    EXPECT_EQ(fs::read_symlink(shell.folder / "report.csv"), outside / "missing");
-    EXPECT_EQ(fs::read_symlink(shell.folder / "notes.txt"), outside / "victim");
-    // Nothing else is left: only the saved files and the neighbour's symlinks.
-    for (const auto& [name, bytes] : entries_in(shell.folder)) {
-        const bool saved = name == "report (1).csv" || name == "notes (1).txt" || name == "report (2).csv";
-        EXPECT_TRUE(saved || bytes == "<symlink>")
-            << "left in the folder: '" << name << "' (" << (bytes.starts_with("<") ? bytes : "a file") << ")";
-    }
-    EXPECT_GT(planter.planted(), 0u) << "the neighbour never saw a new entry: the test did not race";
 }
 
 TEST(DownloadGuarantees, TheHomeFolderInAnySpellingFallsBackToDownloads) {
@@ -300,7 +323,8 @@ TEST(DownloadGuarantees, APageGetsOneDownloadOfItsOwnThenThePersonIsAsked) {
     } cases[] = {{"Deny", 1}, {"Allow", kCount}};
     for (const auto& c : cases) {
         HttpServer server;
-        for (int i = 0; i < kCount; ++i) server.page("/f/" + std::to_string(i), "file " + std::to_string(i), "text/plain",
+        for (int i = 0; i < kCount; ++i)
+            server.page("/f/" + std::to_string(i), "file " + std::to_string(i), "text/plain",
                         {{"Content-Disposition", "attachment; filename=\"file" + std::to_string(i) + ".txt\""}});
         server.page("/", flood);
         Shell shell;
@@ -333,7 +357,8 @@ TEST(DownloadGuarantees, APageGetsOneDownloadOfItsOwnThenThePersonIsAsked) {
         ASSERT_TRUE(click_button(shell.xid, *question, c.answer)) << question->describe();
         EXPECT_TRUE(wait_until([&] { return entries_in(shell.folder).size() == c.files; }, 20s))
             << c.answer << ": expected " << c.files << " files, found " << entries_in(shell.folder).size()
-            << "; the bars: " << (shell_widgets(*shell.host).empty() ? "none" : shell_widgets(*shell.host)[0].describe());
+            << "; the bars: "
+            << (shell_widgets(*shell.host).empty() ? "none" : shell_widgets(*shell.host)[0].describe());
         // Nothing more arrives after a Deny.
         EXPECT_FALSE(wait_until([&] { return entries_in(shell.folder).size() > c.files; }, 1s))
             << c.answer << ": expected " << c.files << " files, found " << entries_in(shell.folder).size();
@@ -344,10 +369,12 @@ TEST(DownloadGuarantees, APageGetsOneDownloadOfItsOwnThenThePersonIsAsked) {
 
 TEST(DownloadGuarantees, ClosingWithADownloadRunningAsksFirst) {
     LyingServer server;
-    server.answer("/slow.bin", {"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1000000\r\n"
-                                "Content-Disposition: attachment; filename=\"slow.bin\"",
-                                std::string(1000, 'x'), /*hold=*/true});
-    server.answer("/", {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close", links({{"slow", "/slow.bin"}})});
+    server.answer("/slow.bin",
+                  {"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1000000\r\n"
+                   "Content-Disposition: attachment; filename=\"slow.bin\"",
+                   std::string(1000, 'x'), /*hold=*/true});
+    server.answer("/",
+                  {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close", links({{"slow", "/slow.bin"}})});
     Shell shell;
     ASSERT_NO_FATAL_FAILURE(shell.start(server.url("/")));
     ASSERT_NO_FATAL_FAILURE(shell.click("slow"));

@@ -17,9 +17,9 @@ namespace e2e {
 class LyingServer {
 public:
     struct Answer {
-        std::string head;  // status line and headers, without the blank line
-        std::string body;  // what is sent of the body
-        bool hold = false; // keep the connection open after the body
+        std::string head;   // status line and headers, without the blank line
+        std::string body;   // what is sent of the body
+        bool hold = false;  // keep the connection open after the body
     };
 
     LyingServer();

@@ -30,7 +30,8 @@ bool ask_before_closing_downloads(GtkWidget* window, WebKitWebView* view) {
     if (running == 0) return false;
     GtkWidget* question = gtk_message_dialog_new(
         GTK_WINDOW(window), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, running == 1 ? "A download is in progress" : "Downloads are in progress");
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+        running == 1 ? "A download is in progress" : "Downloads are in progress");
     gtk_message_dialog_format_secondary_text(
         GTK_MESSAGE_DIALOG(question), "%s",
         running == 1 ? "Closing the window cancels it." : "Closing the window cancels them.");

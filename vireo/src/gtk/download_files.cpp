@@ -67,11 +67,13 @@ Result<DownloadFiles> DownloadFiles::open(const std::string& folder) {
             files.sub_ = name;
             break;
         }
-        if (errno != EEXIST) return fail("cannot write in the download folder " + folder + ": " + os::error_text(errno));
+        if (errno != EEXIST)
+            return fail("cannot write in the download folder " + folder + ": " + os::error_text(errno));
     }
-    if (files.sub_.empty()) return fail("cannot write in the download folder " + folder + ": " + os::error_text(EEXIST));
-    files.sub_dir_ =
-        Fd(::openat(files.dir_.get(), files.sub_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (files.sub_.empty())
+        return fail("cannot write in the download folder " + folder + ": " + os::error_text(EEXIST));
+    files.sub_dir_ = Fd(
+        ::openat(files.dir_.get(), files.sub_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!files.sub_dir_) {
         const int error = errno;
         ::unlinkat(files.dir_.get(), files.sub_.c_str(), AT_REMOVEDIR);
