@@ -41,12 +41,20 @@ std::map<std::string, std::string> entries_in(const fs::path& dir) {
     std::map<std::string, std::string> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        const auto status = entry.symlink_status();
+        const auto status = entry.symlink_status(ec);  // an entry may go meanwhile
         found[entry.path().filename().string()] = fs::is_symlink(status)     ? "<symlink>"
                                                   : fs::is_directory(status) ? "<folder>"
                                                                              : read_file(entry.path());
     }
     return found;
+}
+
+// How many saved (regular) files `dir` holds: a download's working folder
+// does not count.
+size_t saved_files(const fs::path& dir) {
+    size_t n = 0;
+    for (const auto& [name, bytes] : entries_in(dir)) n += !bytes.starts_with("<");
+    return n;
 }
 
 std::string describe(const std::map<std::string, std::string>& entries) {
@@ -275,10 +283,15 @@ TEST(DownloadGuarantees, NoSymlinkInTheFolderIsFollowedOrReplaced) {
             EXPECT_GT(planter->planted(), 0u) << c.name << ": the neighbour never saw a new entry";
             planter.reset();
         }
-        for (const auto& [name, bytes] : entries_in(shell.folder))
-            EXPECT_TRUE(saved.contains(name) || bytes == "<symlink>")
-                << c.name << ": left in the folder: '" << name << "' (" << (bytes.starts_with("<") ? bytes : "a file")
-                << ")";
+        // The last working folder goes as its file is moved: waited for.
+        auto left = [&] {
+            std::string text;
+            for (const auto& [name, bytes] : entries_in(shell.folder))
+                if (!saved.contains(name) && bytes != "<symlink>")
+                    text += "'" + name + "' (" + (bytes.starts_with("<") ? bytes : "a file") + ") ";
+            return text;
+        };
+        EXPECT_TRUE(wait_until([&] { return left().empty(); }, 5s)) << c.name << ": left in the folder: " << left();
     }
 }
 
@@ -335,8 +348,8 @@ TEST(DownloadGuarantees, APageGetsOneDownloadOfItsOwnThenThePersonIsAsked) {
         auto question = wait_widget(*shell.host, "vireo-download-question", "127.0.0.1 wants to download several files",
                                     seen, 15s);
         ASSERT_TRUE(question) << "expected the question, saw: " << seen << "; stderr: " << shell.stderr_text();
-        EXPECT_TRUE(wait_until([&] { return entries_in(shell.folder).size() == 1; }, 10s));
-        EXPECT_EQ(entries_in(shell.folder).size(), 1u)
+        EXPECT_TRUE(wait_until([&] { return saved_files(shell.folder) == 1; }, 10s));
+        EXPECT_EQ(saved_files(shell.folder), 1u)
             << "before an answer only the page's first download may be saved, found "
             << describe(entries_in(shell.folder));
         EXPECT_EQ(window_height(shell.xid), height) << "the bars grew the window";
@@ -355,13 +368,12 @@ TEST(DownloadGuarantees, APageGetsOneDownloadOfItsOwnThenThePersonIsAsked) {
             5s))
             << "the question's " << c.answer << " button was never laid out: " << question->describe();
         ASSERT_TRUE(click_button(shell.xid, *question, c.answer)) << question->describe();
-        EXPECT_TRUE(wait_until([&] { return entries_in(shell.folder).size() == c.files; }, 20s))
-            << c.answer << ": expected " << c.files << " files, found " << entries_in(shell.folder).size()
-            << "; the bars: "
+        EXPECT_TRUE(wait_until([&] { return saved_files(shell.folder) == c.files; }, 20s))
+            << c.answer << ": expected " << c.files << " files, found " << saved_files(shell.folder) << "; the bars: "
             << (shell_widgets(*shell.host).empty() ? "none" : shell_widgets(*shell.host)[0].describe());
         // Nothing more arrives after a Deny.
-        EXPECT_FALSE(wait_until([&] { return entries_in(shell.folder).size() > c.files; }, 1s))
-            << c.answer << ": expected " << c.files << " files, found " << entries_in(shell.folder).size();
+        EXPECT_FALSE(wait_until([&] { return saved_files(shell.folder) > c.files; }, 1s))
+            << c.answer << ": expected " << c.files << " files, found " << saved_files(shell.folder);
         EXPECT_EQ(window_height(shell.xid), height) << c.answer << ": the bars grew the window";
         EXPECT_TRUE(shell.host->wait_for("document.title === 'flood'", 2s)) << "the page is gone";
     }
