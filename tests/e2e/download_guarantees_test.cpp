@@ -4,7 +4,7 @@
 // the folder is followed or replaced; the home folder in any spelling is
 // not the download folder; a page gets one download of its own before the
 // person is asked, and its bars never grow the window; closing with a
-// download running asks first.
+// download running asks first, before the page's own question.
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -385,8 +385,12 @@ TEST(DownloadGuarantees, ClosingWithADownloadRunningAsksFirst) {
                   {"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1000000\r\n"
                    "Content-Disposition: attachment; filename=\"slow.bin\"",
                    std::string(1000, 'x'), /*hold=*/true});
-    server.answer("/",
-                  {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close", links({{"slow", "/slow.bin"}})});
+    // A page with unsaved work: its own question comes after the download's.
+    server.answer("/", {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close",
+                        // <a download>: no navigation, so no beforeunload on the click.
+                        "<!doctype html><title>draft</title><p><a id='slow' href='/slow.bin' download>slow</a></p>"
+                        "<script>addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; "
+                        "});</script>"});
     Shell shell;
     ASSERT_NO_FATAL_FAILURE(shell.start(server.url("/")));
     ASSERT_NO_FATAL_FAILURE(shell.click("slow"));
@@ -402,6 +406,9 @@ TEST(DownloadGuarantees, ClosingWithADownloadRunningAsksFirst) {
         auto question = wait_widget(*shell.host, "vireo-download-close-question", "A download is in progress", seen);
         ASSERT_TRUE(question) << "after closing: expected the question, saw: " << seen;
         EXPECT_FALSE(shell.host->process().wait(0ms).has_value()) << "the program ended before the person answered";
+        if (!a.closes) {
+            EXPECT_TRUE(screenshot((artefact_dir() / "download-close-question.png").string()));
+        }
         ASSERT_TRUE(press(a.keys));
         if (!a.closes) {
             EXPECT_TRUE(wait_until([&] { return visible_windows(pid) == 1; }, 10s))
@@ -410,8 +417,22 @@ TEST(DownloadGuarantees, ClosingWithADownloadRunningAsksFirst) {
                 << "Keep waiting stopped the download: " << seen;
         }
     }
+    // Cancel download: the download ends, then the page asks "Leave page?".
+    EXPECT_TRUE(wait_widget(*shell.host, "vireo-download", "Cancelled", seen))
+        << "Cancel download should cancel it, saw: " << seen;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            for (const ShellWidget& w : shell_widgets(*shell.host))
+                if (w.name == "vireo-download-close-question") return false;
+            return visible_windows(pid) == 2;
+        },
+        10s))
+        << "expected the page's own question after Cancel download, saw " << visible_windows(pid)
+        << " visible window(s)";
+    ASSERT_TRUE(press({"Return"}));  // Leave
     auto status = shell.host->process().wait(15s);
-    ASSERT_TRUE(status) << "the program did not exit after Cancel download; visible windows: " << visible_windows(pid);
+    ASSERT_TRUE(status) << "the program did not exit after Cancel download and Leave; visible windows: "
+                        << visible_windows(pid);
     EXPECT_EQ(*status, 0) << "stderr: " << shell.stderr_text();
     EXPECT_EQ(entries_in(shell.folder), (std::map<std::string, std::string>{}))
         << "a cancelled download left " << describe(entries_in(shell.folder));
