@@ -104,7 +104,7 @@ std::string links(const std::vector<std::pair<std::string, std::string>>& id_hre
     return html;
 }
 
-TEST(DownloadGuarantees, AFileIsSavedOnlyWhenEveryAnnouncedByteArrived) {
+TEST(DownloadGuarantees, AFileIsSavedOnlyWhenTheServerSentItWhole) {
     LyingServer server;
     const std::string whole(1000, 'w');
     const struct {
@@ -118,6 +118,10 @@ TEST(DownloadGuarantees, AFileIsSavedOnlyWhenEveryAnnouncedByteArrived) {
          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1048576\r\n"
          "Content-Disposition: attachment; filename=\"short.bin\"\r\nConnection: close",
          std::string(500000, 's'), "", "Could not be downloaded: the connection closed before the end"},
+        {"missing",
+         "HTTP/1.1 404 Not Found\r\nContent-Type: application/octet-stream\r\nContent-Length: 26\r\n"
+         "Connection: close",
+         "<h1>no such file here</h1>", "", "Could not be downloaded"},  // the engine's own refusal of an error page
         {"whole",
          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1000\r\n"
          "Content-Disposition: attachment; filename=\"whole.bin\"\r\nConnection: close",

@@ -90,8 +90,8 @@ void save_downloads(Backend& backend, WebKitWebContext* context);
 // Responses the view cannot show become downloads; the person's presses
 // and keys in the view let its downloads go without a question.
 void watch_downloads(Window& window);
-// How many downloads a view started still run; cancelling them ends them
-// at once.
+// How many downloads a view started still run (not counting those waiting
+// for the person's answer); cancelling ends all of them at once.
 size_t running_downloads(WebKitWebView* view);
 void cancel_downloads(WebKitWebView* view);
 // download_question.cpp: "<host> wants to download several files" in the

@@ -376,7 +376,9 @@ void watch_downloads(Window& window) {
 
 size_t running_downloads(WebKitWebView* view) {
     size_t running = 0;
-    for (Transfer* t : transfers()) running += t->running() && t->view == view;
+    // One still waiting for the person's answer has not started: it goes
+    // with the window's question.
+    for (Transfer* t : transfers()) running += t->running() && !t->held && t->view == view;
     return running;
 }
 
