@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <glib.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,8 +60,9 @@ Result<DownloadFiles> DownloadFiles::open(const std::string& folder) {
     // A fresh private folder: mkdirat refuses any name already there
     // (a planted symlink too).
     for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto random = os::random_16();
         char name[32];
-        std::snprintf(name, sizeof name, ".download-%08x", g_random_int());
+        std::snprintf(name, sizeof name, ".download-%02x%02x%02x%02x", random[0], random[1], random[2], random[3]);
         if (::mkdirat(files.dir_.get(), name, 0700) == 0) {
             files.sub_ = name;
             break;
