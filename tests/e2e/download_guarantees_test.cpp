@@ -379,6 +379,10 @@ TEST(DownloadGuarantees, APageGetsOneDownloadOfItsOwnThenThePersonIsAsked) {
         EXPECT_FALSE(wait_until([&] { return saved_files(shell.folder) > c.files; }, 1s))
             << c.answer << ": expected " << c.files << " files, found " << saved_files(shell.folder);
         EXPECT_EQ(window_height(shell.xid), height) << c.answer << ": the bars grew the window";
+        // A refused download leaves no bar: the bars are the saved files'.
+        size_t bars = 0;
+        for (const ShellWidget& w : shell_widgets(*shell.host)) bars += w.name == "vireo-download";
+        EXPECT_EQ(bars, c.files) << c.answer << ": expected a bar for each saved file";
         EXPECT_TRUE(shell.host->wait_for("document.title === 'flood'", 2s)) << "the page is gone";
     }
 }

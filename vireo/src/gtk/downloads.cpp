@@ -193,6 +193,14 @@ void fail_transfer(Transfer& t, const std::string& reason) {
     if (t.bar != nullptr && !reason.empty()) gtk_info_bar_set_message_type(GTK_INFO_BAR(t.bar), GTK_MESSAGE_ERROR);
 }
 
+// A download the person refused through the question: it ends, and its
+// bar goes (the answer was the message; forty error bars would bury it).
+void refuse(Transfer& t) {
+    webkit_download_cancel(t.download);
+    fail_transfer(t, "the page was not allowed to download several files");
+    if (t.bar != nullptr) gtk_widget_destroy(t.bar);
+}
+
 // Makes the working folder and points the engine at the file in it.
 void set_destination(Transfer& t) {
     auto dirs = os::user_directories();
@@ -228,8 +236,7 @@ void settle_held(const std::string& site, bool allow) {
             set_text(*t, t->status, "Downloading…");
             set_destination(*t);
         } else {
-            webkit_download_cancel(t->download);
-            fail_transfer(*t, "the page was not allowed to download several files");
+            refuse(*t);
         }
     }
 }
@@ -252,9 +259,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
         }
         switch (gate().start(t.site, gestured)) {
         case downloads::Start::Go: return set_destination(t);
-        case downloads::Start::Refuse:
-            webkit_download_cancel(download);
-            return fail_transfer(t, "the page was not allowed to download several files");
+        case downloads::Start::Refuse: return refuse(t);
         case downloads::Start::Ask: break;
         }
         // The engine waits for a destination (since 2.40) while the person decides.
