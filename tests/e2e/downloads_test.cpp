@@ -30,12 +30,13 @@ std::string read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every file in `dir` (not recursive), by name.
+// Every entry in `dir` (not recursive), by name: a file's bytes, or
+// "<folder>" for a folder (a running download's working folder).
 std::map<std::string, std::string> files_in(const fs::path& dir) {
     std::map<std::string, std::string> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec))
-        files[entry.path().filename().string()] = read_file(entry);
+        files[entry.path().filename().string()] = entry.is_directory(ec) ? "<folder>" : read_file(entry);
     return files;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,22 @@ void enable_spell_checking(WebKitWebContext* context);
 // downloads.cpp: responses a page cannot show are saved into the download
 // folder and shown in a bar at the bottom of their window.
 void save_downloads(Backend& backend, WebKitWebContext* context);
+// Responses the view cannot show become downloads; the person's presses
+// and keys in the view let its downloads go without a question.
+void watch_downloads(Window& window);
+// How many downloads a view started still run (not counting those waiting
+// for the person's answer); cancelling ends all of them at once.
+size_t running_downloads(WebKitWebView* view);
+void cancel_downloads(WebKitWebView* view);
+// download_question.cpp: "<host> wants to download several files" in the
+// window's `content`, above its download bars; `answer` gets Allow (true),
+// Deny (false) or nothing when the question goes unanswered. One question
+// per site and window.
+void ask_several_downloads(Backend& backend, GtkWidget* content, const std::string& site, const std::string& host,
+                           std::function<void(std::optional<bool>)> answer);
+// download_close.cpp: closing a window whose downloads still run asks
+// first; true when it asked (the close waits for the answer).
+bool ask_before_closing_downloads(GtkWidget* window, WebKitWebView* view);
 // permission_question.cpp: the person is asked before a page gets
 // notifications, location, camera, microphone, screen or clipboard.
 void ask_permissions(Backend& backend, WebKitWebView* view);

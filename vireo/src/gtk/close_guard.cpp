@@ -1,6 +1,7 @@
 // Closing a window gives the page its `beforeunload` first. The order: the
 // close-requested listeners (events.cpp) may keep the window; if none does,
-// the page is asked (webkit_web_view_try_close), and when it wants to keep
+// running downloads are asked about (download_close.cpp); then the page is
+// asked (webkit_web_view_try_close), and when it wants to keep
 // the person's work, they are asked "Leave page?". The window closes through
 // the normal path (destroy) only when the engine then reports that the page
 // agreed ("close"). The engine's own question is drawn inside the view; a
@@ -28,6 +29,7 @@ gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer) {
         gtk_window_present(GTK_WINDOW(g.question));
         return TRUE;
     }
+    if (ask_before_closing_downloads(window, g.view)) return TRUE;
     g.closing = true;
     webkit_web_view_try_close(g.view);
     return TRUE;

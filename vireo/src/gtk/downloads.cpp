@@ -1,21 +1,26 @@
-// Downloads: a response the page cannot show (an attachment, <a download>) is
-// written to a temporary file in the person's download folder and renamed to
-// a free plain name when complete, so no partial file ever carries the final
-// name. Each download gets a bar at the bottom of its window: progress while
-// it runs, then Open and Show in folder, or why it failed.
+// Downloads: every response the page cannot show (an attachment,
+// <a download>, a type the engine has no viewer for) is written into a
+// private working folder inside the person's download folder and moved to a
+// free plain name only when it is whole, so no partial file ever carries a
+// final name and no symlink in the folder is followed. A page that starts
+// downloads by itself gets its first; the person is asked before more. Each
+// download gets a bar in a bounded area at the bottom of its window:
+// progress while it runs, then Open and Show in folder, or why it failed.
 //   https://webkitgtk.org/reference/webkit2gtk/stable/class.Download.html
-#include <fcntl.h>
+//   https://webkitgtk.org/reference/webkit2gtk/stable/method.ResponsePolicyDecision.is_mime_type_supported.html
 #include <stdio.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <set>
 
+#include "core/browser/download_gate.hpp"
 #include "core/browser/download_rules.hpp"
 #include "core/host/os.hpp"
+#include "vireo/url.hpp"
 #include "backend.hpp"
+#include "download_files.hpp"
 #include "opener/platform.hpp"
 
 namespace vireo::gtk {
@@ -25,14 +30,21 @@ namespace fs = std::filesystem;
 
 enum Response { kOpen = 1, kReveal = 2, kCancel = 3 };
 
+constexpr char kActivation[] = "vireo-download-activation";  // a view's downloads::Activation
+// The bars' area grows to about three bars, then scrolls.
+constexpr int kDownloadAreaHeight = 200;
+
 // One download; owned by its WebKitDownload (g_object_set_data_full).
 struct Transfer {
     Backend* backend = nullptr;
     WebKitDownload* download = nullptr;  // the owner
+    WebKitWebView* view = nullptr;       // the page that started it (weak)
     std::string name;                    // the plain name it is saved under
-    std::string temporary;               // where the engine writes
+    DownloadFiles files;                 // its working folder, while it runs
     std::string saved;                   // the final path, once complete
+    std::string site;                    // the page's origin when it started
     bool failed = false;
+    bool held = false;  // waiting for the person's answer to a page's many downloads
     // The bar and its parts belong to the window and go with it; the weak
     // pointer turns null then.
     GtkWidget* bar = nullptr;
@@ -43,42 +55,30 @@ struct Transfer {
     GtkWidget* open = nullptr;
     GtkWidget* reveal = nullptr;
 
-    ~Transfer() {
-        if (bar != nullptr) g_object_remove_weak_pointer(G_OBJECT(bar), reinterpret_cast<gpointer*>(&bar));
-        remove_temporary();
-    }
-    void remove_temporary() {
-        if (!temporary.empty()) ::unlink(temporary.c_str());
-        temporary.clear();
-    }
+    ~Transfer();
+    bool running() const { return saved.empty() && !failed; }
 };
+
+// The downloads that have not ended, for the close question and the
+// answers to the many-downloads question.
+std::set<Transfer*>& transfers() {
+    static std::set<Transfer*> all;
+    return all;
+}
+
+Transfer::~Transfer() {
+    transfers().erase(this);
+    if (bar != nullptr) g_object_remove_weak_pointer(G_OBJECT(bar), reinterpret_cast<gpointer*>(&bar));
+    if (view != nullptr) g_object_remove_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
+}
+
+downloads::DownloadGate& gate() {
+    static downloads::DownloadGate answers;  // for the run, across windows
+    return answers;
+}
 
 Transfer& transfer_of(WebKitDownload* download) {
     return *static_cast<Transfer*>(g_object_get_data(G_OBJECT(download), "vireo-transfer"));
-}
-
-// Moves `from` to a free name in `folder` built from `name`, never replacing a
-// file: the name is checked and the rename itself refuses an existing target
-// (another download may finish under the same name at the same moment).
-Result<std::string> move_to_free_name(const std::string& from, const fs::path& folder, std::string_view name) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string target = (folder / downloads::free_name(name, [&](const std::string& candidate) {
-                                  // A name that cannot be checked is tried: the rename says why.
-                                  std::error_code ec;
-                                  return fs::exists(folder / candidate, ec);
-                              })).string();
-        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
-        if (errno == EINVAL || errno == ENOSYS) {
-            // A file system without no-replace renames: a hard link fails on
-            // an existing name in the same way.
-            if (::link(from.c_str(), target.c_str()) == 0) {
-                ::unlink(from.c_str());
-                return target;
-            }
-        }
-        if (errno != EEXIST) return fail(os::error_text(errno));
-    }
-    return fail(os::error_text(EEXIST));
 }
 
 // Labels of a bar that is still there (its window may have closed).
@@ -88,9 +88,8 @@ void set_text(const Transfer& t, GtkLabel* label, const std::string& text) {
 
 void show_state(Transfer& t) {
     if (t.bar == nullptr) return;
-    const bool running = t.saved.empty() && !t.failed;
-    gtk_widget_set_visible(GTK_WIDGET(t.progress), running);
-    gtk_widget_set_visible(t.cancel, running);
+    gtk_widget_set_visible(GTK_WIDGET(t.progress), t.running());
+    gtk_widget_set_visible(t.cancel, t.running());
     gtk_widget_set_visible(t.open, !t.saved.empty());
     gtk_widget_set_visible(t.reveal, !t.saved.empty());
 }
@@ -116,14 +115,36 @@ void on_response(GtkInfoBar* bar, gint response, gpointer data) {
         case kReveal: hand_to_opener(*t.backend, t.saved, true); break;
         case kCancel: webkit_download_cancel(download); break;
         default:  // the close button: a running download stops with its bar
-            if (t.saved.empty() && !t.failed) webkit_download_cancel(download);
+            if (t.running()) webkit_download_cancel(download);
             gtk_widget_destroy(GTK_WIDGET(bar));
         }
     });
 }
 
-// The bar at the bottom of the download's window: its name in bold, a
-// status line and progress; buttons for what can be done now.
+// The bars' area at the bottom of `content`: it grows with its bars up to
+// a few of them, then scrolls, so bars never make the window larger.
+GtkWidget* bar_area(GtkWidget* content) {
+    if (auto* box = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(content), "vireo-download-area"))) return box;
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_widget_set_name(scrolled, "download-area");
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), kDownloadAreaHeight);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(scrolled), box);
+    gtk_box_pack_end(GTK_BOX(content), scrolled, FALSE, FALSE, 0);
+    gtk_widget_show_all(scrolled);
+    // The area goes with the window; the pointer with the area.
+    g_object_set_data(G_OBJECT(content), "vireo-download-area", box);
+    g_signal_connect(box, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer c) {
+                         g_object_set_data(G_OBJECT(c), "vireo-download-area", nullptr);
+                     }),
+                     content);
+    return box;
+}
+
+// The bar of one download: its name in bold, a status line and progress;
+// buttons for what can be done now. The newest is at the top.
 void add_bar(Transfer& t, GtkWidget* content) {
     t.bar = gtk_info_bar_new();
     gtk_widget_set_name(t.bar, "vireo-download");
@@ -154,7 +175,9 @@ void add_bar(Transfer& t, GtkWidget* content) {
     g_signal_connect(bar, "response", G_CALLBACK(on_response), t.download);
     // The bar keeps its download (and so this record) for its buttons.
     g_object_set_data_full(G_OBJECT(bar), "vireo-download", g_object_ref(t.download), g_object_unref);
-    gtk_box_pack_end(GTK_BOX(content), t.bar, FALSE, FALSE, 0);
+    GtkWidget* area = bar_area(content);
+    gtk_box_pack_start(GTK_BOX(area), t.bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(area), t.bar, 0);
     gtk_widget_show_all(t.bar);
     show_state(t);
 }
@@ -162,39 +185,94 @@ void add_bar(Transfer& t, GtkWidget* content) {
 // `reason` empty: the person cancelled it.
 void fail_transfer(Transfer& t, const std::string& reason) {
     t.failed = true;
-    t.remove_temporary();
+    t.held = false;
+    t.files.discard();
+    transfers().erase(&t);
     set_text(t, t.status, reason.empty() ? std::string("Cancelled") : "Could not be downloaded: " + reason);
     show_state(t);
     if (t.bar != nullptr && !reason.empty()) gtk_info_bar_set_message_type(GTK_INFO_BAR(t.bar), GTK_MESSAGE_ERROR);
 }
 
-// Picks the folder and the plain name, and points the engine at a fresh
-// temporary file beside where the download will end up.
+// A download the person refused through the question: it ends, and its
+// bar goes (the answer was the message; forty error bars would bury it).
+void refuse(Transfer& t) {
+    webkit_download_cancel(t.download);
+    fail_transfer(t, "the page was not allowed to download several files");
+    if (t.bar != nullptr) gtk_widget_destroy(t.bar);
+}
+
+// Makes the working folder and points the engine at the file in it.
+void set_destination(Transfer& t) {
+    auto dirs = os::user_directories();
+    // Both made canonical, so the home folder in any spelling is caught.
+    for (const char* key : {"home", "download"}) {
+        auto it = dirs.find(key);
+        if (it == dirs.end() || it->second.empty() || it->second.front() != '/') continue;
+        std::error_code ec;
+        if (fs::path canonical = fs::weakly_canonical(it->second, ec); !ec) it->second = canonical.string();
+    }
+    auto files = DownloadFiles::open(downloads::download_folder(dirs));
+    if (!files) {
+        webkit_download_cancel(t.download);
+        return fail_transfer(t, files.error());
+    }
+    t.files = std::move(*files);
+    std::unique_ptr<char, decltype(&g_free)> uri(
+        g_filename_to_uri(t.files.working_path(t.name).c_str(), nullptr, nullptr), g_free);
+    // The private folder is new and empty: nothing is there to overwrite.
+    webkit_download_set_allow_overwrite(t.download, FALSE);
+    webkit_download_set_destination(t.download, uri.get());
+}
+
+// The person answered "<site> wants to download several files": the
+// downloads held for it go on or are cancelled.
+void settle_held(const std::string& site, bool allow) {
+    std::vector<Transfer*> held;
+    for (Transfer* t : transfers())
+        if (t->held && t->site == site) held.push_back(t);
+    for (Transfer* t : held) {
+        t->held = false;
+        if (allow) {
+            set_text(*t, t->status, "Downloading…");
+            set_destination(*t);
+        } else {
+            refuse(*t);
+        }
+    }
+}
+
+// Picks the plain name and decides whether the page may start it.
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
     Transfer& t = transfer_of(download);
     t.backend->guard([&] {
         t.name = downloads::plain_file_name(suggested != nullptr ? suggested : "");
         set_text(t, t.title, t.name);
-        const std::string folder = downloads::download_folder(os::user_directories());
-        std::error_code ec;
-        if (folder.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-        else fs::create_directories(folder, ec);
-        std::string pattern = (fs::path(folder) / (t.name + ".XXXXXX.part")).string();
-        const int fd = ec ? -1 : mkstemps(pattern.data(), 5);
-        if (fd < 0) {
-            const std::string why = ec ? "the download folder " + folder + " cannot be made: " + ec.message()
-                                       : os::error_text(errno);
-            webkit_download_cancel(download);
-            fail_transfer(t, why);
-            return;
+        bool gestured = true;  // a download no page started (none today) is the app's own
+        std::string host;
+        if (t.view != nullptr) {
+            auto* activation = static_cast<downloads::Activation*>(g_object_get_data(G_OBJECT(t.view), kActivation));
+            gestured = activation != nullptr && activation->consume(downloads::Activation::Clock::now());
+            const char* uri = webkit_web_view_get_uri(t.view);
+            auto url = Url::parse(uri != nullptr ? uri : "");
+            t.site = url ? url->origin() : "null";
+            host = url ? url->host : "";
         }
-        ::close(fd);
-        t.temporary = pattern;
-        std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(pattern.c_str(), nullptr, nullptr), g_free);
-        // The engine replaces the empty (private) file it was given with a
-        // new one, which gets the usual mode.
-        webkit_download_set_allow_overwrite(download, TRUE);
-        webkit_download_set_destination(download, uri.get());
+        switch (gate().start(t.site, gestured)) {
+        case downloads::Start::Go: return set_destination(t);
+        case downloads::Start::Refuse: return refuse(t);
+        case downloads::Start::Ask: break;
+        }
+        // The engine waits for a destination (since 2.40) while the person decides.
+        t.held = true;
+        set_text(t, t.status, "Waiting for your answer…");
+        const Window* window = t.backend->find(t.view);
+        if (window == nullptr) return settle_held(t.site, false);
+        bar_area(window->content);  // the question sits just above the bars
+        ask_several_downloads(*t.backend, window->content, t.site, host.empty() ? t.site : host,
+                              [site = t.site](std::optional<bool> allow) {
+                                  if (allow) gate().remember(site, *allow);
+                                  settle_held(site, allow.value_or(false));
+                              });
     });
     return TRUE;
 }
@@ -215,14 +293,31 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
     });
 }
 
+// What the response announced, for the check that the file is whole.
+std::optional<uint64_t> announced_length(WebKitURIResponse* response, std::string& encoding) {
+    if (response == nullptr) return std::nullopt;
+    if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response)) {
+        const char* coding = soup_message_headers_get_one(headers, "Content-Encoding");
+        encoding = coding != nullptr ? coding : "";
+    }
+    const guint64 length = webkit_uri_response_get_content_length(response);
+    return length > 0 ? std::optional<uint64_t>(length) : std::nullopt;
+}
+
 // Also emitted after a failure.
 void on_finished(WebKitDownload* download, gpointer) {
     Transfer& t = transfer_of(download);
     t.backend->guard([&] {
-        if (t.failed || t.temporary.empty()) return;
-        auto saved = move_to_free_name(t.temporary, fs::path(t.temporary).parent_path(), t.name);
+        if (t.failed || !t.saved.empty()) return;
+        auto size = t.files.size_of(t.name);
+        if (!size) return fail_transfer(t, size.error());
+        std::string encoding;
+        const auto announced = announced_length(webkit_download_get_response(download), encoding);
+        if (!downloads::transfer_complete(announced, *size, encoding))
+            return fail_transfer(t, "the connection closed before the end");
+        auto saved = t.files.keep(t.name);
         if (!saved) return fail_transfer(t, saved.error());
-        t.temporary.clear();
+        transfers().erase(&t);
         t.saved = *saved;
         set_text(t, t.title, fs::path(t.saved).filename().string());
         set_text(t, t.status, "Saved in " + fs::path(t.saved).parent_path().string());
@@ -238,6 +333,7 @@ void on_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
     t->name = "download";
     g_object_set_data_full(G_OBJECT(download), "vireo-transfer", t,
                            [](gpointer p) { delete static_cast<Transfer*>(p); });
+    transfers().insert(t);
     g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
     g_signal_connect(download, "received-data", G_CALLBACK(on_progress), nullptr);
     g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
@@ -245,14 +341,62 @@ void on_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
     // The engine keeps the download alive while it runs; a download the page
     // started shows in that page's window.
     if (WebKitWebView* view = webkit_download_get_web_view(download)) {
+        t->view = view;
+        g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&t->view));
         if (const Window* window = backend->find(view)) backend->guard([&] { add_bar(*t, window->content); });
     }
+}
+
+// Every response the view cannot show becomes a download, whatever its
+// type and headers; the rest keep the engine's own decision (which also
+// turns attachments into downloads).
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) return FALSE;
+    webkit_policy_decision_download(decision);
+    return TRUE;
+}
+
+// A person's press or key in the view lets the next download go.
+gboolean on_person(GtkWidget* view, GdkEvent* event, gpointer) {
+    if (event->type == GDK_KEY_PRESS && reinterpret_cast<GdkEventKey*>(event)->keyval == GDK_KEY_Escape) return FALSE;
+    auto* activation = static_cast<downloads::Activation*>(g_object_get_data(G_OBJECT(view), kActivation));
+    if (activation != nullptr) activation->press(downloads::Activation::Clock::now());
+    return FALSE;
 }
 
 }  // namespace
 
 void save_downloads(Backend& backend, WebKitWebContext* context) {
     g_signal_connect(context, "download-started", G_CALLBACK(on_started), &backend);
+}
+
+void watch_downloads(Window& window) {
+    g_object_set_data_full(G_OBJECT(window.view), kActivation, new downloads::Activation{},
+                           [](gpointer p) { delete static_cast<downloads::Activation*>(p); });
+    g_signal_connect(window.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(window.view, "button-press-event", G_CALLBACK(on_person), nullptr);
+    g_signal_connect(window.view, "key-press-event", G_CALLBACK(on_person), nullptr);
+}
+
+size_t running_downloads(WebKitWebView* view) {
+    size_t running = 0;
+    // One still waiting for the person's answer has not started: it goes
+    // with the window's question.
+    for (Transfer* t : transfers()) running += t->running() && !t->held && t->view == view;
+    return running;
+}
+
+void cancel_downloads(WebKitWebView* view) {
+    std::vector<Transfer*> running;
+    for (Transfer* t : transfers())
+        if (t->running() && t->view == view) running.push_back(t);
+    // Ended here at once (the engine reports the cancel later), so a close
+    // that follows finds none running.
+    for (Transfer* t : running) {
+        webkit_download_cancel(t->download);
+        if (!t->failed) fail_transfer(*t, std::string());
+    }
 }
 
 }  // namespace vireo::gtk

@@ -19,10 +19,18 @@ TEST(DownloadFolder, IsTheConfiguredFolderElseDownloadsInHome) {
         {{{"home", "/home/ada"}, {"download", "/data/dl/"}}, "/data/dl"},
         {{{"home", "/home/ada"}}, "/home/ada/Downloads"},
         {{{"home", "/home/ada/"}, {"download", "/home/ada"}}, "/home/ada/Downloads"},  // disabled: $HOME
+        {{{"home", "/home/ada"}, {"download", "/home/ada/."}}, "/home/ada/Downloads"},
+        {{{"home", "/home/ada"}, {"download", "/home/ada/dl/.."}}, "/home/ada/Downloads"},
+        {{{"home", "/home/ada"}, {"download", "/home//ada/"}}, "/home/ada/Downloads"},
+        {{{"home", "/home/ada/."}, {"download", "/home/ada"}}, "/home/ada/Downloads"},
+        {{{"home", "/home/ada"}, {"download", "/home/ada/./Fetched/"}}, "/home/ada/Fetched"},
         {{{"home", "/home/ada"}, {"download", "relative/dir"}}, "/home/ada/Downloads"},
         {{{"home", "/home/ada"}, {"download", ""}}, "/home/ada/Downloads"},
         {{{"home", "C:\\Users\\ada"}, {"download", "D:\\Downloads"}}, "D:\\Downloads"},
         {{{"home", "C:\\Users\\ada\\"}}, "C:\\Users\\ada\\Downloads"},
+        {{{"home", "C:\\Users\\ada"}, {"download", "C:\\Users\\ada\\.\\"}}, "C:\\Users\\ada\\Downloads"},
+        {{{"home", "C:\\Users\\ada"}, {"download", "C:\\Users\\ada\\dl\\.."}}, "C:\\Users\\ada\\Downloads"},
+        {{{"home", "/home/ada"}, {"download", "/../home/ada"}}, "/home/ada/Downloads"},
         {{}, ""},
     };
     for (const auto& c : cases) {
@@ -92,6 +100,30 @@ TEST(FreeName, TakesTheFirstNameNotInUse) {
     EXPECT_EQ(free_name("report.csv", taken), "report (1).csv");
     existing = {"report.csv", "report (1).csv", "report (3).csv"};
     EXPECT_EQ(free_name("report.csv", taken), "report (2).csv");
+}
+
+TEST(TransferComplete, OnlyWhenTheBytesSavedAreTheLengthAnnounced) {
+    const struct {
+        std::optional<uint64_t> announced;
+        uint64_t saved;
+        std::string encoding;
+        bool complete;
+    } cases[] = {
+        {1048576, 1048576, "", true},
+        {1048576, 500000, "", false},  // the connection closed early
+        {1048576, 0, "", false},
+        {10, 11, "", false},
+        {1048576, 500000, "identity", false},
+        {1048576, 500000, " identity ", false},
+        {{}, 500000, "", true},      // no length announced: the engine's word is all there is
+        {1000, 5000, "gzip", true},  // the length of the coded bytes
+        {1000, 5000, "br", true},
+        {0, 0, "", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(transfer_complete(c.announced, c.saved, c.encoding), c.complete)
+            << (c.announced ? std::to_string(*c.announced) : std::string("no length")) << " announced, " << c.saved
+            << " saved, coding '" << c.encoding << "'";
 }
 
 }  // namespace

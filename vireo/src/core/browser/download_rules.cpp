@@ -2,6 +2,7 @@
 #include "core/browser/download_rules.hpp"
 
 #include <span>
+#include <vector>
 
 #include "core/text/lossy_utf8.hpp"
 
@@ -35,22 +36,55 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+// `path` without "." and empty parts, each ".." taking the part before it,
+// and no trailing separator; written the same on every platform (not
+// std::filesystem's, which turns '/' into '\\' on Windows). A drive
+// ("C:") or the root stays.
+std::string normal_path(const std::string& path) {
+    const bool windows = path.size() > 1 && path[1] == ':';
+    const char separator = windows ? '\\' : '/';
+    std::string_view rest(path);
+    std::string root;
+    if (windows) {
+        root = std::string(rest.substr(0, 2)) + separator;
+        rest.remove_prefix(2);
+    } else if (!rest.empty() && rest.front() == '/') {
+        root = "/";
+    }
+    std::vector<std::string_view> parts;
+    while (!rest.empty()) {
+        const size_t cut = rest.find_first_of("/\\");
+        const std::string_view part = rest.substr(0, cut);
+        rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..") parts.pop_back();
+        else if (part != ".." || root.empty()) parts.push_back(part);
+    }
+    std::string text = root;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) text += separator;
+        text += parts[i];
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string download_folder(const std::map<std::string, std::string, std::less<>>& user_dirs) {
-    auto strip = [](std::string path) {
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
-        return path;
-    };
+    // Both paths in one spelling: "$HOME/.", "$HOME/dl/.." and "$HOME//" all
+    // name the home folder. The backend passes canonical paths (symlinks
+    // resolved); this also catches what a lexical look can see.
     const auto home = user_dirs.find("home");
-    const std::string home_dir = home == user_dirs.end() ? std::string() : strip(home->second);
+    const std::string home_dir = home == user_dirs.end() ? std::string() : normal_path(home->second);
     if (auto it = user_dirs.find("download"); it != user_dirs.end()) {
-        const std::string dir = strip(it->second);
+        const std::string dir = normal_path(it->second);
         const bool absolute = !dir.empty() && (dir.front() == '/' || (dir.size() > 2 && dir[1] == ':'));
         if (absolute && dir != home_dir) return dir;
     }
     if (home_dir.empty()) return {};
-    return home_dir + (home_dir.back() == '/' || home_dir.back() == '\\' ? "" : "/") + "Downloads";
+    const bool windows = home_dir.size() > 2 && home_dir[1] == ':';
+    const char last = home_dir.back();
+    return home_dir + (last == '/' || last == '\\' ? "" : windows ? "\\" : "/") + "Downloads";
 }
 
 std::string plain_file_name(std::string_view suggested) {
@@ -88,6 +122,13 @@ std::string free_name(std::string_view name, const std::function<bool(const std:
         std::string candidate = numbered_name(name, n);
         if (!taken(candidate)) return candidate;
     }
+}
+
+bool transfer_complete(std::optional<uint64_t> announced, uint64_t saved, std::string_view content_encoding) {
+    while (!content_encoding.empty() && content_encoding.front() == ' ') content_encoding.remove_prefix(1);
+    while (!content_encoding.empty() && content_encoding.back() == ' ') content_encoding.remove_suffix(1);
+    const bool coded = !content_encoding.empty() && content_encoding != "identity";
+    return !announced || coded || *announced == saved;
 }
 
 }  // namespace vireo::downloads

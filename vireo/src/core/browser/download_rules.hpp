@@ -3,8 +3,10 @@
 // keeps an existing file from being overwritten.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,10 @@ namespace vireo::downloads {
 
 // The person's download folder from the user's folders (os::user_directories):
 // "download" when the system names one that is absolute and not the home
-// folder itself (xdg-user-dirs writes $HOME for a disabled folder), else
-// <home>/Downloads. Empty when neither is known.
+// folder itself in any spelling ("$HOME/.", "$HOME/dl/..": xdg-user-dirs
+// writes $HOME for a disabled folder), else <home>/Downloads. Both paths are
+// compared lexically normalised; the backend passes them canonical, so a
+// symlink to the home folder is caught too. Empty when neither is known.
 std::string download_folder(const std::map<std::string, std::string, std::less<>>& user_dirs);
 
 // A suggested name (from Content-Disposition, <a download> or the address)
@@ -32,5 +36,11 @@ std::string numbered_name(std::string_view name, unsigned n);
 
 // The first of name, "name (1)", "name (2)", ... for which `taken` is false.
 std::string free_name(std::string_view name, const std::function<bool(const std::string&)>& taken);
+
+// Whether a transfer the engine reports finished is whole: when the response
+// announced its length, the bytes saved must be exactly that many. A content
+// coding (gzip, ...) makes the announced length that of the coded bytes, so
+// it says nothing of the saved ones; "identity" is no coding.
+bool transfer_complete(std::optional<uint64_t> announced, uint64_t saved, std::string_view content_encoding);
 
 }  // namespace vireo::downloads
