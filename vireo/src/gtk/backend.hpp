@@ -26,7 +26,7 @@ struct Window final : HostWindow {
     PixelRect webview_bounds() const override;
     Result<void> toggle_maximize() override;
     Result<void> toggle_devtools() override;
-    void present() override;
+    void present(std::string_view token) override;
 
     GtkWidget* window = nullptr;    // owned by GTK's toplevel list until destroyed
     GtkWidget* content = nullptr;   // vertical box in window: bars above and below the view
@@ -36,7 +36,7 @@ struct Window final : HostWindow {
 
 class Backend final : public Host {
 public:
-    explicit Backend(Shell& shell) : Host(shell) {}
+    Backend(Shell& shell, std::string launch_token) : Host(shell, std::move(launch_token)) {}
     // What pages still hold (menus, tray icons) goes while the menus that
     // show it are alive.
     ~Backend() override { shell().resources.clear(); }
@@ -63,6 +63,9 @@ private:
     Menus menus_{*this};                                           // menu bars, popups and tray icons
 };
 
+// identity.cpp: opens the display under the application identifier (app
+// id, WM_CLASS, icon name); false when GTK cannot open one.
+bool open_display(const Config& config);
 // window.cpp: a toplevel from its description.
 GtkWidget* create_window(const WindowConfig& config, const std::optional<Icon>& icon);
 // context.cpp: a web context keeping its profile in `data_dir` (empty:
