@@ -23,8 +23,8 @@ struct State {
 void on_global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
     auto* state = static_cast<State*>(data);
     if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0)
-        state->activation =
-            static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
+        state->activation = static_cast<xdg_activation_v1*>(
+            wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
 }
 
 void on_global_remove(void*, wl_registry*, uint32_t) {}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/browser/fullscreen_bars.hpp"
 #include "core/host/host.hpp"
 #include "menu.hpp"
 #include "ptr.hpp"
@@ -98,6 +99,13 @@ void share_notification_answers(WebKitWebContext* context);
 // notifications.cpp: page notifications go to the desktop's notification
 // service; a click on one brings its window to the front.
 void show_notifications(Backend& backend, WebKitWebView* view);
+// fullscreen.cpp: while the page holds a fullscreen element the bars around
+// its view give way (`follow_fullscreen`); the bars show through `show_bar`,
+// which keeps one hidden until the page leaves fullscreen; `make_room_for`
+// ends the page's fullscreen before a bar that must be seen.
+void follow_fullscreen(Window& window);
+void show_bar(GtkWidget* content, GtkWidget* bar);
+void make_room_for(WebKitWebView* view, ShellBar bar);
 // scheme.cpp: answers app-local requests from the asset table.
 void register_app_scheme(Backend& backend, WebKitWebContext* context);
 

@@ -155,7 +155,7 @@ void add_bar(Transfer& t, GtkWidget* content) {
     // The bar keeps its download (and so this record) for its buttons.
     g_object_set_data_full(G_OBJECT(bar), "vireo-download", g_object_ref(t.download), g_object_unref);
     gtk_box_pack_end(GTK_BOX(content), t.bar, FALSE, FALSE, 0);
-    gtk_widget_show_all(t.bar);
+    show_bar(content, t.bar);
     show_state(t);
 }
 

@@ -19,12 +19,15 @@ TEST(LaunchActivationToken, TakesTheWaylandTokenThenTheStartupId) {
     const std::string longest(kMaxActivationToken, 'a');
     const Case cases[] = {
         {"neither set", {}, ""},
-        {"a Wayland token", {{"XDG_ACTIVATION_TOKEN", "e654ba60489a3c435eb09a739d8ccf0b"}},
+        {"a Wayland token",
+         {{"XDG_ACTIVATION_TOKEN", "e654ba60489a3c435eb09a739d8ccf0b"}},
          "e654ba60489a3c435eb09a739d8ccf0b"},
-        {"an X11 startup id", {{"DESKTOP_STARTUP_ID", "openbox-12-host-morvela-0_TIME1234"}},
+        {"an X11 startup id",
+         {{"DESKTOP_STARTUP_ID", "openbox-12-host-morvela-0_TIME1234"}},
          "openbox-12-host-morvela-0_TIME1234"},
         {"both: the Wayland token", {{"XDG_ACTIVATION_TOKEN", "wl"}, {"DESKTOP_STARTUP_ID", "x11"}}, "wl"},
-        {"an empty Wayland token: the startup id", {{"XDG_ACTIVATION_TOKEN", ""}, {"DESKTOP_STARTUP_ID", "x11"}},
+        {"an empty Wayland token: the startup id",
+         {{"XDG_ACTIVATION_TOKEN", ""}, {"DESKTOP_STARTUP_ID", "x11"}},
          "x11"},
         {"an unusable Wayland token: the startup id",
          {{"XDG_ACTIVATION_TOKEN", "line\nbreak"}, {"DESKTOP_STARTUP_ID", "x11"}},
@@ -49,14 +52,10 @@ TEST(UsableActivationToken, RefusesWhatCannotTravelOrBeShown) {
         bool usable;
     };
     const Case cases[] = {
-        {"abc", true},
-        {"", false},
-        {"tab\there", false},
-        {std::string("nul\0inside", 10), false},
-        {"del\x7f", false},
-        {"space inside", true},
-        {"\xff\xfe", false},
-        {"\xe2\x82\xac", true},
+        {"abc", true},        {"", false},
+        {"tab\there", false}, {std::string("nul\0inside", 10), false},
+        {"del\x7f", false},   {"space inside", true},
+        {"\xff\xfe", false},  {"\xe2\x82\xac", true},
     };
     for (const Case& c : cases) EXPECT_EQ(usable_activation_token(c.token), c.usable) << "token: " << c.token;
 }
