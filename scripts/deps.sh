@@ -11,6 +11,7 @@ packages=(
     hunspell-en-us
     nsis lintian desktop-file-utils file iproute2 openssl ca-certificates python3
     python3-gi  # the stand-in StatusNotifierWatcher of the tray tests (tests/e2e/fixtures)
+    sway libwayland-dev libwayland-bin wayland-protocols  # the Wayland session of tests/e2e/wayland
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -63,6 +63,7 @@ TEST_P(OneInstance, ASecondStartHandsOverAndAnotherProfileRunsBeside) {
     EXPECT_EQ(*status, 0) << "stderr: " << second.stderr_text();
     EXPECT_FALSE(second.read_line(0ms).has_value()) << "the second start reported ready: it opened its windows";
     EXPECT_FALSE(find_window(title + "-second", 0ms).has_value()) << "the second start showed a window";
+    expect_clean_stderr(second);
 
     const std::string hex = hex_id(*xid);
     EXPECT_TRUE(wait_until(

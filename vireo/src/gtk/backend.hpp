@@ -64,6 +64,9 @@ private:
     Menus menus_{*this};                                           // menu bars, popups and tray icons
 };
 
+// window_system.cpp: restores, raises and focuses `window`, with a
+// launcher's or notification service's activation token (empty: none).
+void present_window(GtkWidget* window, std::string_view token);
 // identity.cpp: opens the display under the application identifier (app
 // id, WM_CLASS, icon name); false when GTK cannot open one.
 bool open_display(const Config& config);

@@ -10,7 +10,7 @@
 namespace vireo::gtk {
 namespace {
 
-constexpr char kFullscreen[] = "vireo-page-fullscreen";   // on content: the page is fullscreen
+constexpr char kFullscreen[] = "vireo-page-fullscreen";    // on content: the page is fullscreen
 constexpr char kHidden[] = "vireo-hidden-for-fullscreen";  // on a bar: shown again on leaving
 
 bool is_fullscreen(GtkWidget* content) { return g_object_get_data(G_OBJECT(content), kFullscreen) != nullptr; }

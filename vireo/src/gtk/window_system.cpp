@@ -91,7 +91,7 @@ Result<void> Window::toggle_maximize() {
     return {};
 }
 
-void Window::present(std::string_view token) {
+void present_window(GtkWidget* window, std::string_view token) {
     gtk_window_deiconify(GTK_WINDOW(window));
     // The launcher's token, handed over by the later start: a Wayland
     // compositor raises a window only for an activation token it gave out
@@ -105,6 +105,8 @@ void Window::present(std::string_view token) {
     const guint32 time = gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
     gtk_window_present_with_time(GTK_WINDOW(window), time);
 }
+
+void Window::present(std::string_view token) { present_window(window, token); }
 
 PixelRect Window::webview_bounds() const {
     GtkAllocation a{};
