@@ -57,9 +57,8 @@ TEST(Fullscreen, TheBarsGiveWayAndAQuestionEndsIt) {
     // Scripts the tests run count as a person's gesture, which
     // requestFullscreen needs.
     host.eval("await document.getElementById('film').requestFullscreen(); return true;");
-    EXPECT_TRUE(host.wait_for(kCovers, 10s))
-        << "expected the fullscreen element to cover the screen, saw " << host.eval(kViewport) << " with "
-        << widget_names(host);
+    EXPECT_TRUE(host.wait_for(kCovers, 10s)) << "expected the fullscreen element to cover the screen, saw "
+                                             << host.eval(kViewport) << " with " << widget_names(host);
     EXPECT_FALSE(has_widget(host, "vireo-download")) << "the download bar stayed in fullscreen";
 
     host.eval("await document.exitFullscreen(); return true;");

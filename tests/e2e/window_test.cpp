@@ -35,7 +35,7 @@ TEST(MainWindow, OpensMaximizedTitledAndClosesWithStatusZero) {
         << run_capture({"xprop", "-id", *window, "_NET_WM_STATE"}).value_or("?");
     EXPECT_TRUE(std::filesystem::is_directory(home.path() / "com.morvela.app"))
         << "the profile folder was not created under XDG_DATA_HOME";
-    // Both parts of WM_CLASS are the application identifier, the desktop
+    // WM_CLASS, instance and class, is the application identifier, the desktop
     // entry's name and its StartupWMClass.
     const std::string wm_class = run_capture({"xprop", "-id", *window, "WM_CLASS"}).value_or("?");
     EXPECT_EQ(wm_class, "WM_CLASS(STRING) = \"com.morvela.app\", \"com.morvela.app\"");

@@ -95,8 +95,11 @@ void CompositorEnvironment::SetUp() {
     setenv("WAYLAND_DISPLAY", sockets.first.c_str(), 1);
     setenv("SWAYSOCK", sockets.second.c_str(), 1);
     setenv("GDK_BACKEND", "wayland", 1);
-    const bool answers = wait_until([] { return run_capture({"swaymsg", "-t", "get_version"}, 3s).has_value(); },
-                                    15s, 100ms);
+    const bool answers = wait_until(
+        [] {
+            return run_capture({"swaymsg", "-t", "get_version"}, 3s).has_value();
+        },
+        15s, 100ms);
     ASSERT_TRUE(answers) << "sway does not answer on " << sockets.second << "; stderr: " << sway_->stderr_text();
 }
 

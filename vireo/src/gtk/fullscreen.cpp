@@ -3,7 +3,7 @@
 // enter-fullscreen and shown again on leave-fullscreen, also those that
 // arrived in between; a question ends the page's fullscreen before it shows.
 //   https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.enter-fullscreen.html
-//   https://fullscreen.spec.whatwg.org/#dom-document-exitfullscreen
+//   https://developer.mozilla.org/docs/Web/API/Document/exitFullscreen
 #include "core/browser/fullscreen_bars.hpp"
 #include "backend.hpp"
 

@@ -1,9 +1,9 @@
 // The program's identity on the desktop, set around opening the display:
-// the application identifier is the Wayland app id, both parts of X11's
-// WM_CLASS and the windows' icon name, so a dock or task bar matches the
+// the application identifier is the Wayland app id, the instance and class
+// names of X11's WM_CLASS and the windows' icon name, so a dock or task bar matches the
 // window to the desktop entry named for the identifier (<identifier>.desktop).
 //   https://wayland.app/protocols/xdg-shell#xdg_toplevel:request:set_app_id
-//   https://specifications.freedesktop.org/desktop-entry-spec/latest/recognized-keys.html (StartupWMClass)
+//   https://docs.gtk.org/gdk3/func.set_program_class.html (WM_CLASS; the entry's StartupWMClass matches it)
 #include "backend.hpp"
 
 namespace vireo::gtk {

@@ -24,8 +24,8 @@ bool usable_activation_token(std::string_view token);
 // XDG_ACTIVATION_TOKEN (xdg-activation, Wayland) before DESKTOP_STARTUP_ID
 // (startup notification, X11), each only when usable; empty: none.
 // Read before the toolkit opens the display, which consumes both.
-// https://wayland.app/protocols/xdg-activation-v1
-// https://specifications.freedesktop.org/startup-notification-spec/latest/
+// https://wayland.app/protocols/xdg-activation-v1 and freedesktop.org startup
+// notification (DESKTOP_STARTUP_ID).
 std::string launch_activation_token(const std::function<const char*(const char*)>& getenv);
 
 }  // namespace vireo
