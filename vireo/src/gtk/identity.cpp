@@ -9,13 +9,13 @@
 namespace vireo::gtk {
 
 bool open_display(const Config& config) {
-    // GDK names the Wayland app id and WM_CLASS's instance part after the
+    // GDK names the Wayland app id and WM_CLASS's instance name after the
     // program name when it creates a toplevel, so it is set first.
     g_set_prgname(config.identifier.c_str());
     if (config.product_name) g_set_application_name(config.product_name->c_str());
     // GTK's own command-line parsing is not used: the program takes no options.
     if (!gtk_init_check(nullptr, nullptr)) return false;
-    // WM_CLASS's class part; GDK's default is the program name capitalised.
+    // WM_CLASS's class name; GDK's default is the program name capitalised.
     gdk_set_program_class(config.identifier.c_str());
     // The theme's icon for the identifier, where a window has no icon of its own.
     gtk_window_set_default_icon_name(config.identifier.c_str());
