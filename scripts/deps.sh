@@ -16,6 +16,7 @@ packages=(
     gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl gstreamer1.0-nice gstreamer1.0-tools
     nsis lintian desktop-file-utils file iproute2 openssl ca-certificates python3
     python3-gi  # the stand-in StatusNotifierWatcher of the tray tests (tests/e2e/fixtures)
+    sway libwayland-dev libwayland-bin wayland-protocols  # the Wayland session of tests/e2e/wayland
 )
 missing=()
 for p in "${packages[@]}"; do

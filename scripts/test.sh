@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds morvela with its tests and runs them: unit
 # tests, then the end-to-end tests against the real engine (each test binary
-# starts its own Xvfb and openbox when DISPLAY is not set).
+# starts its own Xvfb and openbox when DISPLAY is not set; the Wayland tests
+# their own headless sway).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh

@@ -1,6 +1,7 @@
 // One instance per user and profile: a second start on the same data home
-// hands over to the running process, which comes back from minimized to the
-// front, and ends with status 0 without a window; a start on another data
+// hands over to the running process, with its launcher's startup id, and the
+// running window comes back from minimized to the front; the second start
+// ends with status 0 without a window; a start on another data
 // home runs beside it. With a session bus and without one.
 #include <gtest/gtest.h>
 
@@ -57,12 +58,17 @@ TEST_P(OneInstance, ASecondStartHandsOverAndAnotherProfileRunsBeside) {
     std::map<std::string, std::string> second_env = env;
     second_env.emplace("XDG_DATA_HOME", home.str());
     second_env.emplace("NO_AT_BRIDGE", "1");
+    // The launcher's startup id (X11 startup notification) goes with the
+    // hand-over; the holder gives it to its window.
+    const std::string startup_id = title + "-launcher_TIME0";
+    second_env.emplace("DESKTOP_STARTUP_ID", startup_id);
     Process second({VIREO_TEST_HOST, one_window(title + "-second").dump()}, second_env);
     auto status = second.wait(10s);
     ASSERT_TRUE(status) << "the second start did not end; stderr: " << second.stderr_text();
     EXPECT_EQ(*status, 0) << "stderr: " << second.stderr_text();
     EXPECT_FALSE(second.read_line(0ms).has_value()) << "the second start reported ready: it opened its windows";
     EXPECT_FALSE(find_window(title + "-second", 0ms).has_value()) << "the second start showed a window";
+    expect_clean_stderr(second);
 
     const std::string hex = hex_id(*xid);
     EXPECT_TRUE(wait_until(
@@ -70,6 +76,16 @@ TEST_P(OneInstance, ASecondStartHandsOverAndAnotherProfileRunsBeside) {
         10s))
         << "expected window " << hex << " restored and active; its state: " << net_wm_state(*xid)
         << ", active window: " << active_window();
+
+    const std::string expected_id = "_NET_STARTUP_ID(UTF8_STRING) = \"" + startup_id + "\"";
+    std::string seen_id;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            seen_id = run_capture({"xprop", "-id", *xid, "_NET_STARTUP_ID"}, 3s).value_or("?");
+            return seen_id == expected_id;
+        },
+        5s))
+        << "expected the window to carry the launcher's startup id " << expected_id << ", saw " << seen_id;
 
     // Another data home: a second window of its own.
     Host other(one_window(title + "-other"), other_home.str(), env);

@@ -35,6 +35,10 @@ TEST(MainWindow, OpensMaximizedTitledAndClosesWithStatusZero) {
         << run_capture({"xprop", "-id", *window, "_NET_WM_STATE"}).value_or("?");
     EXPECT_TRUE(std::filesystem::is_directory(home.path() / "com.morvela.app"))
         << "the profile folder was not created under XDG_DATA_HOME";
+    // WM_CLASS, instance and class, is the application identifier, the desktop
+    // entry's name and its StartupWMClass.
+    const std::string wm_class = run_capture({"xprop", "-id", *window, "WM_CLASS"}).value_or("?");
+    EXPECT_EQ(wm_class, "WM_CLASS(STRING) = \"com.morvela.app\", \"com.morvela.app\"");
 
     // Leaving the maximized state restores the 1200x800 inner size.
     ASSERT_TRUE(run_capture({"wmctrl", "-i", "-r", *window, "-b", "remove,maximized_vert,maximized_horz"}));
@@ -46,6 +50,7 @@ TEST(MainWindow, OpensMaximizedTitledAndClosesWithStatusZero) {
     auto status = app.wait(15s);
     ASSERT_TRUE(status) << "morvela did not exit within 15 s of closing its window";
     EXPECT_EQ(*status, 0) << "stderr: " << app.stderr_text();
+    expect_clean_stderr(app);
 }
 
 TEST(MainWindow, StorageAndCookiesSurviveARestart) {

@@ -47,19 +47,26 @@ libdir=$(find "$root/usr/lib" -type d -path '*/morvela/web-extensions')
 [ -n "$libdir" ] || fail "no morvela/web-extensions folder under /usr/lib"
 for f in usr/bin/morvela "${libdir#"$root/"}/libvireo-webext.so" \
     usr/share/applications/com.morvela.app.desktop \
-    usr/share/icons/hicolor/32x32/apps/morvela.png usr/share/icons/hicolor/128x128/apps/morvela.png \
-    usr/share/icons/hicolor/256x256/apps/morvela.png \
+    usr/share/icons/hicolor/32x32/apps/com.morvela.app.png usr/share/icons/hicolor/128x128/apps/com.morvela.app.png \
+    usr/share/icons/hicolor/256x256/apps/com.morvela.app.png \
     usr/share/doc/morvela/copyright usr/share/doc/morvela/changelog.gz usr/share/man/man1/morvela.1.gz; do
     [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
 for size in 32 128 256; do
-    got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x$size/apps/morvela.png")
+    got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x$size/apps/com.morvela.app.png")
     [ "$got" = "${size}x$size" ] || fail "the ${size}x$size icon is $got"
 done
 desktop-file-validate "$root/usr/share/applications/com.morvela.app.desktop" >"$work/desktop" 2>&1 \
     || fail "desktop-file-validate: $(cat "$work/desktop")"
 grep -qx 'Exec=/usr/bin/morvela' "$root/usr/share/applications/com.morvela.app.desktop" \
     || fail "the desktop entry does not start /usr/bin/morvela"
+# One identity: the entry's name, its icon and StartupWMClass are the
+# application identifier, which the window carries as Wayland app id and
+# WM_CLASS (tests/e2e/wayland/session_test.cpp, tests/e2e/window_test.cpp).
+for key in Icon StartupWMClass; do
+    grep -qx "$key=com.morvela.app" "$root/usr/share/applications/com.morvela.app.desktop" \
+        || fail "the desktop entry's $key is not com.morvela.app: $(grep "^$key=" "$root/usr/share/applications/com.morvela.app.desktop")"
+done
 
 # --- Stripped binaries whose debug information is in the -dbgsym package,
 # found by build id, and named by each binary's debug link.

@@ -11,6 +11,10 @@ DisplayEnvironment::DisplayEnvironment() = default;
 DisplayEnvironment::~DisplayEnvironment() = default;
 
 void DisplayEnvironment::SetUp() {
+    // These are the X11 tests: GDK would prefer a Wayland compositor the
+    // developer's session offers (the Wayland tests start their own).
+    setenv("GDK_BACKEND", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
     if (const char* d = std::getenv("DISPLAY"); d != nullptr && *d != '\0') return;
     // Xvfb picks a free display number and writes it to the given descriptor
     // (its stdout here) once it accepts connections.

@@ -1,5 +1,6 @@
 // The X display the tests run on: the one in DISPLAY, or a private Xvfb with
-// openbox (maximizing needs a window manager) started for this test binary.
+// openbox (maximizing needs a window manager) started for this test binary;
+// the shell is held to GDK's X11 backend.
 #pragma once
 
 #include <gtest/gtest.h>

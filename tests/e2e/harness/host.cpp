@@ -37,6 +37,43 @@ Host::Host(const json& windows, const std::string& data_home, std::map<std::stri
     }
 }
 
+Host::~Host() { expect_clean_stderr(process_); }
+
+std::string toolkit_warnings(const Process& shell) {
+    // GLib writes "(prgname:pid): <domain>-WARNING **: ..." and, without a
+    // domain, "** (prgname:pid): CRITICAL **: ...". Taken: every critical,
+    // and the warnings of GLib, GIO, GObject, GDK and GTK, which are misuse
+    // of those libraries. Plug-ins GTK loads on its own (the print dialog's
+    // CUPS backend missing a system bus or Avahi) warn without a domain.
+    const std::string own = ":" + std::to_string(shell.pid()) + "): ";
+    const std::string text = shell.stderr_text();
+    std::string found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        const size_t at = line.find(own);
+        if (at == std::string_view::npos) continue;
+        const std::string_view rest = line.substr(at + own.size());
+        const bool critical = rest.find("CRITICAL **") != std::string_view::npos;
+        bool library_warning = false;
+        for (std::string_view domain : {"GLib", "Gtk-", "Gdk-"})
+            library_warning |= rest.substr(0, domain.size()) == domain &&
+                               rest.find("-WARNING **") != std::string_view::npos;
+        if (critical || library_warning) found.append(line).append("\n");
+    }
+    return found;
+}
+
+void expect_clean_stderr(const Process& shell) {
+    const std::string warnings = toolkit_warnings(shell);
+    EXPECT_TRUE(warnings.empty()) << "expected no GLib or GTK warning from the shell (pid " << shell.pid()
+                                  << ") on stderr, saw:\n"
+                                  << warnings;
+}
+
 EvalResult Host::try_eval(const std::string& script, const std::string& window, std::chrono::milliseconds timeout) {
     return request(json{{"op", "eval"}, {"window", window}, {"script", script}}, timeout);
 }

@@ -40,6 +40,10 @@ public:
     // XDG_DATA_HOME set to `data_home`, and `env` on top; waits until the
     // windows exist.
     Host(const json& windows, const std::string& data_home, std::map<std::string, std::string> env = {});
+    // Fails the test when the shell printed a GLib or GTK warning (below).
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
 
     // Sends one control request (`fields` plus a fresh id) and returns its
     // answer's value, or the error.
@@ -63,6 +67,15 @@ private:
     Process process_;
     int next_id_ = 1;
 };
+
+// The criticals, and the GLib, GDK and GTK warnings, that GLib's log printed
+// for the process `shell` itself ("(prgname:pid): Gtk-WARNING **: ..."), one
+// a line; the engine's own processes, which share its stderr, log under
+// their own pids.
+std::string toolkit_warnings(const Process& shell);
+// Fails the test, quoting them, when `shell` printed any: the shell keeps
+// stderr clean in normal use.
+void expect_clean_stderr(const Process& shell);
 
 // The X window id of the (first) window titled exactly `title`, waiting for it.
 std::optional<std::string> find_window(const std::string& title, std::chrono::milliseconds timeout = 15s);

@@ -26,6 +26,7 @@ constexpr const char* kInterface = R"(<node>
     </method>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
   </interface>
 </node>)";
 
@@ -113,6 +114,11 @@ bool NotificationService::wait_notices(size_t count, std::chrono::milliseconds t
 }
 
 void NotificationService::click(uint32_t id) { state_->emit("ActionInvoked", g_variant_new("(us)", id, "default")); }
+
+void NotificationService::click(uint32_t id, const std::string& activation_token) {
+    state_->emit("ActivationToken", g_variant_new("(us)", id, activation_token.c_str()));
+    click(id);
+}
 
 void NotificationService::dismiss(uint32_t id) { state_->emit("NotificationClosed", g_variant_new("(uu)", id, 2u)); }
 

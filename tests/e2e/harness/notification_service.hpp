@@ -37,6 +37,9 @@ public:
 
     // The person clicked notification `id` (ActionInvoked with "default").
     void click(uint32_t id);
+    // The same, with the compositor's token for the click sent first
+    // (ActivationToken), as a service on Wayland does.
+    void click(uint32_t id, const std::string& activation_token);
     // The notification left the screen (NotificationClosed; 2: dismissed).
     void dismiss(uint32_t id);
 

@@ -12,6 +12,8 @@
 //   {"id": 8, "op": "spelling"}   ({enabled, languages}: the view's spell checking)
 //   {"id": 9, "op": "widgets"}   (the shell's bars and questions: see shell_widgets)
 //   {"id": 10, "op": "view-settings"}   (what the first view's settings and website policies allow)
+//   {"id": 10, "op": "press", "name": "vireo-permission-question", "label": "Allow"}
+//        (clicks a bar's button, where no input device can: the Wayland tests)
 // Besides morvela's command table it has `plugin:test-slow|wait`, a slow
 // command on the worker pool that local pages may call.
 // Answers and events on stdout, one JSON object a line:
@@ -170,6 +172,16 @@ json shell_widgets() {
     return found;
 }
 
+// The button labelled `label` in the first shown widget named `name`.
+GtkWidget* bar_button(const std::string& name, const std::string& label) {
+    GtkWidget* bar = find_in_windows(
+        [&](GtkWidget* w) { return gtk_widget_is_visible(w) && g_strcmp0(gtk_widget_get_name(w), name.c_str()) == 0; });
+    if (bar == nullptr) return nullptr;
+    return find_widget(bar, [&](GtkWidget* w) {
+        return GTK_IS_BUTTON(w) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(w)), label.c_str()) == 0;
+    });
+}
+
 void handle_request(vireo::App& app, const std::string& line) {
     json request = json::parse(line, nullptr, false);
     if (!request.is_object()) return emit({{"ok", false}, {"error", "bad request"}});
@@ -204,6 +216,11 @@ void handle_request(vireo::App& app, const std::string& line) {
         emit({{"id", id}, {"ok", true}, {"value", names}});
     } else if (op == "widgets") {
         emit({{"id", id}, {"ok", true}, {"value", shell_widgets()}});
+    } else if (op == "press") {
+        GtkWidget* button = bar_button(request.value("name", ""), request.value("label", ""));
+        if (button == nullptr) return emit({{"id", id}, {"ok", false}, {"error", "no such button"}});
+        gtk_button_clicked(GTK_BUTTON(button));
+        emit({{"id", id}, {"ok", true}, {"value", nullptr}});
     } else if (op == "keep-open") {
         g_keep_open = request.value("on", false);
         emit({{"id", id}, {"ok", true}, {"value", nullptr}});

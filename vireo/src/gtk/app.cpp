@@ -1,14 +1,19 @@
 // The GTK backend's Host hooks: GTK's main loop, and each configured window
 // made with its web context and browser view.
+#include <cstdlib>
+
 #include "core/bridge/app_origin.hpp"
+#include "core/browser/activation.hpp"
 #include "backend.hpp"
 
 namespace vireo {
 
 Result<void> Builder::run(Context context) && {
-    // GTK's own command-line parsing is not used: the program takes no options.
-    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display: GTK could not be initialised");
-    return run_host<gtk::Backend>(std::move(*this).build(std::move(context)));
+    // Read before GTK opens the display, which takes the launcher's token for
+    // this process's own first window.
+    std::string launch_token = launch_activation_token([](const char* name) { return std::getenv(name); });
+    if (!gtk::open_display(context.config())) return fail("cannot open a display: GTK could not be initialised");
+    return run_host<gtk::Backend>(std::move(*this).build(std::move(context)), std::move(launch_token));
 }
 
 namespace gtk {
@@ -60,6 +65,7 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     add_browser_keys(*record);
     guard_close(*record);
     watch_downloads(*record);
+    follow_fullscreen(*record);
     g_signal_connect(
         record->window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
             auto* backend = static_cast<Backend*>(self);

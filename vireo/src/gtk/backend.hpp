@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/browser/fullscreen_bars.hpp"
 #include "core/host/host.hpp"
 #include "menu.hpp"
 #include "ptr.hpp"
@@ -27,7 +28,7 @@ struct Window final : HostWindow {
     PixelRect webview_bounds() const override;
     Result<void> toggle_maximize() override;
     Result<void> toggle_devtools() override;
-    void present() override;
+    void present(std::string_view token) override;
 
     GtkWidget* window = nullptr;    // owned by GTK's toplevel list until destroyed
     GtkWidget* content = nullptr;   // vertical box in window: bars above and below the view
@@ -37,7 +38,7 @@ struct Window final : HostWindow {
 
 class Backend final : public Host {
 public:
-    explicit Backend(Shell& shell) : Host(shell) {}
+    Backend(Shell& shell, std::string launch_token) : Host(shell, std::move(launch_token)) {}
     // What pages still hold (menus, tray icons) goes while the menus that
     // show it are alive.
     ~Backend() override { shell().resources.clear(); }
@@ -64,6 +65,12 @@ private:
     Menus menus_{*this};                                           // menu bars, popups and tray icons
 };
 
+// window_system.cpp: restores, raises and focuses `window`, with a
+// launcher's or notification service's activation token (empty: none).
+void present_window(GtkWidget* window, std::string_view token);
+// identity.cpp: opens the display under the application identifier (app
+// id, WM_CLASS, icon name); false when GTK cannot open one.
+bool open_display(const Config& config);
 // window.cpp: a toplevel from its description.
 GtkWidget* create_window(const WindowConfig& config, const std::optional<Icon>& icon);
 // context.cpp: a web context keeping its profile in `data_dir` (empty:
@@ -121,6 +128,13 @@ void set_preferred_languages(WebKitWebContext* context);
 // color_scheme.cpp: with no window setting `theme`, pages' colour scheme
 // follows the desktop's (the settings portal), at start and when it changes.
 void follow_desktop_color_scheme(Backend& backend);
+// fullscreen.cpp: while the page holds a fullscreen element the bars around
+// its view give way (`follow_fullscreen`); the bars show through `show_bar`,
+// which keeps one hidden until the page leaves fullscreen; `make_room_for`
+// ends the page's fullscreen before a bar that must be seen.
+void follow_fullscreen(Window& window);
+void show_bar(GtkWidget* content, GtkWidget* bar);
+void make_room_for(WebKitWebView* view, ShellBar bar);
 // scheme.cpp: answers app-local requests from the asset table.
 void register_app_scheme(Backend& backend, WebKitWebContext* context);
 

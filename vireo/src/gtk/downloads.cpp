@@ -126,14 +126,14 @@ void on_response(GtkInfoBar* bar, gint response, gpointer data) {
 GtkWidget* bar_area(GtkWidget* content) {
     if (auto* box = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(content), "vireo-download-area"))) return box;
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_widget_set_name(scrolled, "download-area");
+    gtk_widget_set_name(scrolled, "vireo-download-area");
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
     gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), kDownloadAreaHeight);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(scrolled), box);
     gtk_box_pack_end(GTK_BOX(content), scrolled, FALSE, FALSE, 0);
-    gtk_widget_show_all(scrolled);
+    show_bar(content, scrolled);
     // The area goes with the window; the pointer with the area.
     g_object_set_data(G_OBJECT(content), "vireo-download-area", box);
     g_signal_connect(box, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer c) {
@@ -268,6 +268,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
         const Window* window = t.backend->find(t.view);
         if (window == nullptr) return settle_held(t.site, false);
         bar_area(window->content);  // the question sits just above the bars
+        make_room_for(window->view, ShellBar::Question);
         ask_several_downloads(*t.backend, window->content, t.site, host.empty() ? t.site : host,
                               [site = t.site](std::optional<bool> allow) {
                                   if (allow) gate().remember(site, *allow);

@@ -148,7 +148,7 @@ void open_find_bar(Window& w) {
     auto* existing = static_cast<FindBar*>(g_object_get_data(G_OBJECT(w.window), kData));
     FindBar& f = existing ? *existing : make_bar(w);
     const bool was_hidden = !gtk_widget_get_visible(f.bar);
-    gtk_widget_show_all(f.bar);
+    show_bar(w.content, f.bar);
     gtk_widget_grab_focus(f.entry);  // selects the text already there
     if (was_hidden) search(f);
 }

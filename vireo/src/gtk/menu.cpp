@@ -285,7 +285,18 @@ Result<void> Menus::popup(std::string_view label, const std::shared_ptr<Menu>& m
                      }),
                      this);
     gtk_widget_show_all(popup.widget.get());
-    gtk_menu_popup_at_rect(gtk_menu, gdk, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    // The request comes from a page, not from an input event GTK is
+    // handling: the menu is given a press of the seat's pointer on the
+    // window as its trigger, which it grabs with (without one GTK warns
+    // "no trigger event for menu popup").
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+    std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> trigger(gdk_event_new(GDK_BUTTON_PRESS), gdk_event_free);
+    trigger->button.window = GDK_WINDOW(g_object_ref(gdk));
+    trigger->button.send_event = TRUE;
+    trigger->button.time = gtk_get_current_event_time();
+    trigger->button.button = GDK_BUTTON_PRIMARY;
+    gdk_event_set_device(trigger.get(), gdk_seat_get_pointer(seat));
+    gtk_menu_popup_at_rect(gtk_menu, gdk, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger.get());
     popups_.push_back(std::move(popup));
     return {};
 }

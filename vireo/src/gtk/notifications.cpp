@@ -1,13 +1,15 @@
 // Page notifications on the desktop: each one a Notify call to the session
 // bus's notification service, with the app's name and icon; the service's
 // ActionInvoked (the default action) clicks it and brings its window to the
-// front, NotificationClosed closes it for the page, and a page that closes
+// front, with the token of the service's ActivationToken signal when it sent
+// one (needed on Wayland), NotificationClosed closes it for the page, and a page that closes
 // one closes it on the desktop too. Without a service it is closed at once.
 //   freedesktop.org desktop notifications: org.freedesktop.Notifications on the session bus
 #include <cstdio>
 #include <map>
 #include <memory>
 
+#include "core/browser/activation.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {
@@ -34,6 +36,7 @@ private:
 struct Shown {
     ObjectPtr<WebKitNotification> notification;
     std::unique_ptr<WeakView> view;
+    std::string activation_token;  // from the service's ActivationToken, sent before ActionInvoked
 };
 
 class Desktop {
@@ -72,7 +75,7 @@ bool Desktop::connect() {
     bus_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     ErrorPtr error(raw);
     if (!bus_) return false;
-    for (const char* name : {"ActionInvoked", "NotificationClosed"}) {
+    for (const char* name : {"ActivationToken", "ActionInvoked", "NotificationClosed"}) {
         g_dbus_connection_signal_subscribe(
             bus_.get(), kService, kService, name, kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
             +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal, GVariant* parameters,
@@ -157,7 +160,7 @@ void Desktop::send(std::unique_ptr<Pending> pending) {
                                            nullptr, nullptr);
                     return;
                 }
-                self.shown_[id] = Shown{std::move(pending->notification), std::move(pending->view)};
+                self.shown_[id] = Shown{std::move(pending->notification), std::move(pending->view), {}};
                 // The page closing it takes it off the desktop.
                 g_signal_connect(notification, "closed",
                                  G_CALLBACK(+[](WebKitNotification* n, gpointer) { desktop().forget(n); }), nullptr);
@@ -183,12 +186,20 @@ void Desktop::on_signal(const char* name, GVariant* parameters) {
     auto it = shown_.find(id);
     if (it == shown_.end()) return;
     backend_->guard([&] {
+        if (g_strcmp0(name, "ActivationToken") == 0) {
+            // The token the compositor gave the service for the click that
+            // follows (Desktop Notifications 1.2), for raising the window.
+            const char* token = nullptr;
+            g_variant_get_child(parameters, 1, "&s", &token);
+            it->second.activation_token = usable_activation_token(token) ? token : "";
+            return;
+        }
         if (g_strcmp0(name, "ActionInvoked") == 0) {
             // The default action (a click on the notification) is the only one offered.
             webkit_notification_clicked(it->second.notification.get());
             if (auto view = it->second.view->get()) {
                 GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view.get()));
-                if (GTK_IS_WINDOW(toplevel)) gtk_window_present(GTK_WINDOW(toplevel));
+                if (GTK_IS_WINDOW(toplevel)) present_window(toplevel, it->second.activation_token);
             }
             return;
         }

@@ -151,11 +151,14 @@ void ask(Backend& backend, GtkWidget* content, WebKitWebView* view, Site site, s
     gtk_box_pack_start(GTK_BOX(gtk_info_bar_get_content_area(bar)), label, TRUE, TRUE, 0);
     GtkWidget* deny = gtk_info_bar_add_button(bar, "Deny", kDeny);
     gtk_info_bar_add_button(bar, "Allow", kAllow);
-    gtk_info_bar_set_default_response(bar, kDeny);
     g_signal_connect(bar, "response", G_CALLBACK(on_response), question);
+    make_room_for(view, ShellBar::Question);
     // Questions are packed at the start, the newest on top.
     gtk_box_pack_start(GTK_BOX(content), widget, FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(content), widget, 0);
+    // Only once the bar is in the window: the default response is set on
+    // the window's default widget.
+    gtk_info_bar_set_default_response(bar, kDeny);
     GtkWidget* window = gtk_widget_get_toplevel(content);
     if (GTK_IS_WINDOW(window) && g_object_get_data(G_OBJECT(window), "vireo-question-keys") == nullptr) {
         g_object_set_data(G_OBJECT(window), "vireo-question-keys", content);

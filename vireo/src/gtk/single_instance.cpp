@@ -1,7 +1,8 @@
 // The means to hold the instance name on Linux (core/instance.hpp): a
 // well-known name on the session bus, or, with no session bus, an abstract
 // unix socket. The kernel and the bus let go of both when the process ends,
-// however it ends, so no lock file is ever left behind.
+// however it ends, so no lock file is ever left behind. A later start hands
+// its launcher's activation token over on either (core/browser/activation.hpp).
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/browser/activation.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {
@@ -21,8 +23,11 @@ namespace {
 
 constexpr char kObjectPath[] = "/vireo/Instance";
 constexpr char kInterface[] = "vireo.Instance";
-constexpr char kIntrospection[] = "<node><interface name='vireo.Instance'><method name='Present'/></interface></node>";
+// Present(token): the later start's activation token, or "" without one.
+constexpr char kIntrospection[] = "<node><interface name='vireo.Instance'><method name='Present'>"
+                                  "<arg type='s' name='activation_token' direction='in'/></method></interface></node>";
 constexpr int kAnswerTimeoutMs = 5000;
+constexpr int kTokenWaitMs = 1000;
 
 // A well-known name on the session bus; the holder serves one method, Present.
 class BusChannel final : public InstanceChannel {
@@ -32,7 +37,7 @@ public:
         if (registration_ != 0) g_dbus_connection_unregister_object(bus_.get(), registration_);
     }
 
-    bool claim(std::string_view name, std::function<bool()> on_request) override {
+    bool claim(std::string_view name, PresentRequest on_request) override {
         on_request_ = std::move(on_request);
         // Served before the name is taken, so a request that follows the
         // name at once finds the method.
@@ -50,11 +55,12 @@ public:
         return result == 1 || result == 4;  // primary owner, or already the owner
     }
 
-    bool request_present(std::string_view name) override {
+    bool request_present(std::string_view name, std::string_view token) override {
         GError* raw = nullptr;
         VariantPtr reply(g_dbus_connection_call_sync(bus_.get(), std::string(name).c_str(), kObjectPath, kInterface,
-                                                     "Present", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                     kAnswerTimeoutMs, nullptr, &raw));
+                                                     "Present", g_variant_new("(s)", std::string(token).c_str()),
+                                                     nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kAnswerTimeoutMs,
+                                                     nullptr, &raw));
         ErrorPtr error(raw);
         return reply != nullptr;
     }
@@ -67,9 +73,12 @@ private:
         ErrorPtr error(raw);
         if (!node) return false;
         static const GDBusInterfaceVTable vtable = {
-            [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*,
+            [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
                GDBusMethodInvocation* invocation, gpointer self) {
-                if (static_cast<BusChannel*>(self)->on_request_())
+                // GDBus has checked the arguments against the introspection.
+                const char* token = nullptr;
+                g_variant_get(parameters, "(&s)", &token);
+                if (static_cast<BusChannel*>(self)->on_request_(usable_activation_token(token) ? token : ""))
                     g_dbus_method_invocation_return_value(invocation, nullptr);
                 else
                     g_dbus_method_invocation_return_dbus_error(invocation, "vireo.Instance.Closing",
@@ -86,7 +95,7 @@ private:
 
     ObjectPtr<GDBusConnection> bus_;
     guint registration_ = 0;
-    std::function<bool()> on_request_;
+    PresentRequest on_request_;
 };
 
 struct FdCloser {
@@ -99,15 +108,16 @@ struct FdCloser {
     FdCloser& operator=(const FdCloser&) = delete;
 };
 
-// An abstract unix socket named for the instance and the user; the holder
-// answers each connection it takes with one byte and presents its window.
+// An abstract unix socket named for the instance and the user; a later start
+// writes its activation token (nothing without one) and ends its writing
+// side; the holder reads it, answers with one byte and presents its window.
 class SocketChannel final : public InstanceChannel {
 public:
     ~SocketChannel() override {
         if (watch_ != 0) g_source_remove(watch_);
     }
 
-    bool claim(std::string_view name, std::function<bool()> on_request) override {
+    bool claim(std::string_view name, PresentRequest on_request) override {
         on_request_ = std::move(on_request);
         auto socket = std::make_unique<FdCloser>(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (socket->fd < 0) return false;
@@ -119,11 +129,16 @@ public:
         return true;
     }
 
-    bool request_present(std::string_view name) override {
+    bool request_present(std::string_view name, std::string_view token) override {
         FdCloser socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (socket.fd < 0) return false;
         auto [address, length] = address_of(name);
         if (connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) return false;
+        // At most kMaxActivationToken bytes: they fit the socket's buffer.
+        if (!token.empty() &&
+            send(socket.fd, token.data(), token.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(token.size()))
+            return false;
+        shutdown(socket.fd, SHUT_WR);
         pollfd answer{socket.fd, POLLIN, 0};
         char byte = 0;
         return poll(&answer, 1, kAnswerTimeoutMs) == 1 && read(socket.fd, &byte, 1) == 1;
@@ -140,19 +155,36 @@ private:
         return {address, static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + text.size())};
     }
 
+    // The later start's token: what it wrote before ending its side, read
+    // for at most kTokenWaitMs so a peer that writes nothing cannot hold the
+    // main thread; too long, not text or cut off: no token.
+    static std::string read_token(int fd) {
+        std::string token;
+        char buffer[256];
+        pollfd readable{fd, POLLIN, 0};
+        while (token.size() <= kMaxActivationToken && poll(&readable, 1, kTokenWaitMs) == 1) {
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got == 0) return usable_activation_token(token) ? token : std::string();
+            if (got < 0) break;
+            token.append(buffer, static_cast<size_t>(got));
+        }
+        return {};
+    }
+
     static gboolean on_connection(int fd, GIOCondition, gpointer self) {
         FdCloser client(accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
         if (client.fd < 0) return G_SOURCE_CONTINUE;
+        const std::string token = read_token(client.fd);
         // The answer byte only when the request was taken; closing without
         // one tells the later start to try again.
         const char byte = 'p';
-        if (static_cast<SocketChannel*>(self)->on_request_()) send(client.fd, &byte, 1, MSG_NOSIGNAL);
+        if (static_cast<SocketChannel*>(self)->on_request_(token)) send(client.fd, &byte, 1, MSG_NOSIGNAL);
         return G_SOURCE_CONTINUE;
     }
 
     std::unique_ptr<FdCloser> listener_;
     guint watch_ = 0;
-    std::function<bool()> on_request_;
+    PresentRequest on_request_;
 };
 
 // A session bus this process may use without starting one: GLib would

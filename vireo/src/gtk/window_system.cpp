@@ -91,8 +91,13 @@ Result<void> Window::toggle_maximize() {
     return {};
 }
 
-void Window::present() {
+void present_window(GtkWidget* window, std::string_view token) {
     gtk_window_deiconify(GTK_WINDOW(window));
+    // The launcher's token, handed over by the later start: a Wayland
+    // compositor raises a window only for an activation token it gave out
+    // (xdg-activation; without one GTK asks for a token of its own, which is
+    // refused when no input came first); on X11 it is the startup id.
+    if (!token.empty()) gtk_window_set_startup_id(GTK_WINDOW(window), std::string(token).c_str());
     // A request from another process carries no user time: the X server's
     // current time keeps the window manager's focus-stealing rule from
     // refusing the activation.
@@ -100,6 +105,8 @@ void Window::present() {
     const guint32 time = gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
     gtk_window_present_with_time(GTK_WINDOW(window), time);
 }
+
+void Window::present(std::string_view token) { present_window(window, token); }
 
 PixelRect Window::webview_bounds() const {
     GtkAllocation a{};

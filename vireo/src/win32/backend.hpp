@@ -49,7 +49,7 @@ struct Window final : HostWindow {
     PixelRect webview_bounds() const override;
     Result<void> toggle_maximize() override;
     Result<void> toggle_devtools() override;
-    void present() override;
+    void present(std::string_view token) override;
 
     HWND hwnd = nullptr;       // destroyed by the system when the user closes it
     std::wstring data_folder;  // the view's profile folder

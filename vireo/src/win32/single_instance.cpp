@@ -35,19 +35,21 @@ LRESULT CALLBACK instance_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     } else if (msg == present_message() && msg != 0) {
-        auto* on_request = reinterpret_cast<std::function<bool()>*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        return on_request != nullptr && (*on_request)() ? 1 : 0;
+        // Windows has no activation token: AllowSetForegroundWindow in the
+        // later start lets the holder come to the front.
+        auto* on_request = reinterpret_cast<PresentRequest*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        return on_request != nullptr && (*on_request)({}) ? 1 : 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 class WindowsInstanceChannel final : public InstanceChannel {
 public:
-    bool claim(std::string_view name, std::function<bool()> on_request) override {
+    bool claim(std::string_view name, PresentRequest on_request) override {
         const std::wstring wide = widen(name);
         std::unique_ptr<void, Handle> mutex(CreateMutexW(nullptr, FALSE, (L"Local\\" + wide).c_str()));
         if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) return false;
-        on_request_ = std::make_unique<std::function<bool()>>(std::move(on_request));
+        on_request_ = std::make_unique<PresentRequest>(std::move(on_request));
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = instance_proc;
@@ -62,7 +64,7 @@ public:
 
     // The holder may bring its window to the front only if this process,
     // which the person just started, lets it.
-    bool request_present(std::string_view name) override {
+    bool request_present(std::string_view name, std::string_view) override {
         HWND holder = FindWindowExW(HWND_MESSAGE, nullptr, kClass, widen(name).c_str());
         if (holder == nullptr) return false;
         DWORD process = 0;
@@ -75,7 +77,7 @@ public:
     }
 
 private:
-    std::unique_ptr<std::function<bool()>> on_request_;  // the window's user data
+    std::unique_ptr<PresentRequest> on_request_;  // the window's user data
     std::unique_ptr<std::remove_pointer_t<HWND>, WindowHandle> window_;
     std::unique_ptr<void, Handle> mutex_;  // held until the process ends
 };

@@ -103,8 +103,8 @@ Result<void> Window::toggle_maximize() {
 
 // A later start of the program asked for this window: restored if
 // minimized, shown, and brought to the front (the later start allowed it
-// with AllowSetForegroundWindow).
-void Window::present() {
+// with AllowSetForegroundWindow; Windows has no activation token).
+void Window::present(std::string_view) {
     ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(hwnd);
 }

@@ -27,17 +27,17 @@ class ScriptedChannel final : public InstanceChannel {
 public:
     ScriptedChannel(std::deque<bool> claims, std::deque<bool> presents)
         : claims_(std::move(claims)), presents_(std::move(presents)) {}
-    bool claim(std::string_view name, std::function<bool()> on_request) override {
+    bool claim(std::string_view name, PresentRequest on_request) override {
         calls += "claim(" + std::string(name) + ") ";
         request = std::move(on_request);
         return next(claims_);
     }
-    bool request_present(std::string_view name) override {
-        calls += "present(" + std::string(name) + ") ";
+    bool request_present(std::string_view name, std::string_view token) override {
+        calls += "present(" + std::string(name) + (token.empty() ? "" : ", " + std::string(token)) + ") ";
         return next(presents_);
     }
     std::string calls;
-    std::function<bool()> request;
+    PresentRequest request;
 
 private:
     static bool next(std::deque<bool>& answers) {
@@ -56,6 +56,7 @@ TEST(SettleInstance, TheFirstRunsALaterOneHandsOver) {
         InstanceRole role;
         std::string calls;
         std::vector<int> waits;  // milliseconds, between attempts
+        std::string token = {};  // the activation token this start brought
     };
     const Case cases[] = {
         {"first start", {true}, {}, InstanceRole::First, "claim(n) ", {}},
@@ -73,21 +74,43 @@ TEST(SettleInstance, TheFirstRunsALaterOneHandsOver) {
          InstanceRole::Unreachable,
          "claim(n) present(n) claim(n) present(n) claim(n) present(n) claim(n) present(n) claim(n) present(n) ",
          {50, 100, 200, 400}},
+        {"second start with a token",
+         {false},
+         {true},
+         InstanceRole::HandedOver,
+         "claim(n) present(n, e654ba60) ",
+         {},
+         "e654ba60"},
+        {"holder ended in between, with a token",
+         {false, true},
+         {false},
+         InstanceRole::First,
+         "claim(n) present(n, x11_TIME5) claim(n) ",
+         {50},
+         "x11_TIME5"},
     };
     for (const Case& c : cases) {
         ScriptedChannel channel(c.claims, c.presents);
         int presented = 0;
+        std::string presented_with = "unset";
         std::vector<int> waits;
         const InstanceRole role = settle_instance(
-            channel, "n", [&] { return ++presented > 0; },
+            channel, "n", c.token,
+            [&](std::string_view token) {
+                presented_with = token;
+                return ++presented > 0;
+            },
             [&](std::chrono::milliseconds pause) { waits.push_back(static_cast<int>(pause.count())); });
         EXPECT_EQ(role, c.role) << c.what;
         EXPECT_EQ(channel.calls, c.calls) << c.what;
         EXPECT_EQ(waits, c.waits) << c.what;
         // The holder's requests reach the callback given with the claim.
+        // The holder's requests reach the callback given with the claim,
+        // with the token the later start handed over.
         ASSERT_TRUE(channel.request) << c.what;
-        EXPECT_TRUE(channel.request());
+        EXPECT_TRUE(channel.request("from-later-start"));
         EXPECT_EQ(presented, 1) << c.what;
+        EXPECT_EQ(presented_with, "from-later-start") << c.what;
     }
 }
 

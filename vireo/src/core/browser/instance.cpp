@@ -20,8 +20,8 @@ std::string instance_name(std::string_view identifier, std::string_view profile_
     return name;
 }
 
-InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, std::function<bool()> on_request,
-                             std::function<void(std::chrono::milliseconds)> wait) {
+InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, std::string_view token,
+                             PresentRequest on_request, std::function<void(std::chrono::milliseconds)> wait) {
     constexpr int kAttempts = 5;
     std::chrono::milliseconds pause{50};
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -30,7 +30,7 @@ InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, st
             pause *= 2;
         }
         if (channel.claim(name, on_request)) return InstanceRole::First;
-        if (channel.request_present(name)) return InstanceRole::HandedOver;
+        if (channel.request_present(name, token)) return InstanceRole::HandedOver;
     }
     return InstanceRole::Unreachable;
 }

@@ -12,17 +12,23 @@ namespace vireo {
 
 // The platform's means to hold a name for the life of the process. Holding
 // must end with the process, however it ends, so a crash leaves nothing behind.
+// What the holder does for a later start: presents its window with the
+// activation token given (empty: none); false when it is closing.
+using PresentRequest = std::function<bool(std::string_view token)>;
+
 class InstanceChannel {
 public:
     virtual ~InstanceChannel() = default;
     // Takes `name` for this process; false when another process holds it.
     // While held, each presentation request from a later start calls
-    // `on_request` on the main thread; the request is answered only when it
-    // returns true (false: this process is closing).
-    virtual bool claim(std::string_view name, std::function<bool()> on_request) = 0;
-    // Asks the holder of `name` to show its window; false when no holder
+    // `on_request` on the main thread with the activation token that start
+    // brought (empty: none); the request is answered only when it returns
+    // true (false: this process is closing).
+    virtual bool claim(std::string_view name, PresentRequest on_request) = 0;
+    // Asks the holder of `name` to show its window, handing over `token`
+    // (core/browser/activation.hpp; empty: none); false when no holder
     // answered or it is closing.
-    virtual bool request_present(std::string_view name) = 0;
+    virtual bool request_present(std::string_view name, std::string_view token) = 0;
 };
 
 enum class InstanceRole {
@@ -37,10 +43,10 @@ enum class InstanceRole {
 std::string instance_name(std::string_view identifier, std::string_view profile_folder);
 
 // The first start claims the name; a later one asks the holder to present
-// itself and ends. A holder that is closing or went away between the two
+// itself, handing over its activation token `token`, and ends. A holder that is closing or went away between the two
 // steps (it crashed) frees the name soon: both steps are tried again, with
 // waits growing from 50 ms, for a little under a second in all.
-InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, std::function<bool()> on_request,
-                             std::function<void(std::chrono::milliseconds)> wait);
+InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, std::string_view token,
+                             PresentRequest on_request, std::function<void(std::chrono::milliseconds)> wait);
 
 }  // namespace vireo

@@ -11,7 +11,9 @@
 
 namespace vireo {
 
-Host::Host(Shell& shell) : shell_(shell) { shell_.windows.system = this; }
+Host::Host(Shell& shell, std::string launch_token) : shell_(shell), launch_token_(std::move(launch_token)) {
+    shell_.windows.system = this;
+}
 
 Result<void> Host::run() {
     // Before anything opens or touches the profile: a later start on the
@@ -74,14 +76,14 @@ InstanceRole Host::claim_instance() {
     // A request before the windows are open needs nothing: they show anyway.
     // After the last one closed this process is ending, so the request is
     // refused and the later start claims the name once it is free.
-    auto on_request = [this] {
+    auto on_request = [this](std::string_view token) {
         if (ready_ && windows_.empty()) return false;
-        guard([this] {
-            if (!windows_.empty()) windows_.front()->present();
+        guard([&] {
+            if (!windows_.empty()) windows_.front()->present(token);
         });
         return true;
     };
-    return settle_instance(*instance_, name, on_request,
+    return settle_instance(*instance_, name, launch_token_, on_request,
                            [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
 }
 

@@ -30,8 +30,10 @@ struct HostWindow {
     virtual Result<void> toggle_maximize() = 0;
     // Called only for a window whose description turns the tools on.
     virtual Result<void> toggle_devtools() = 0;
-    // Shows the window to the person: restored if minimized, raised, focused.
-    virtual void present() {}
+    // Shows the window to the person: restored if minimized, raised, focused;
+    // with the launcher's activation token `token` when there is one (empty:
+    // none), which the windowing system may require before it raises.
+    virtual void present(std::string_view token) { (void)token; }
 
     std::string label;
     const WindowConfig* config = nullptr;
@@ -39,7 +41,10 @@ struct HostWindow {
 
 class Host : public App, public WindowSystem {
 public:
-    explicit Host(Shell& shell);
+    // `launch_token`: the activation token this start was launched with
+    // (core/browser/activation.hpp), read before the platform opened its
+    // display; handed over when another process holds the instance.
+    explicit Host(Shell& shell, std::string launch_token = {});
 
     // Runs the event loop until the last window closes, then ends the process
     // with status 0 (the exit sequence in host.cpp). A fatal failure in a
@@ -113,17 +118,18 @@ private:
     Shell& shell_;
     std::vector<std::unique_ptr<HostWindow>> windows_;
     std::unique_ptr<InstanceChannel> instance_;  // holds the name until the process ends
+    std::string launch_token_;
     std::exception_ptr failure_;
     bool ready_ = false;
 };
 
 // The end of each backend's Builder::run: the built shell and the backend
 // `Backend` live until the process ends (a normal close never returns).
-template <class Backend>
-Result<void> run_host(Result<std::unique_ptr<Shell>> built) {
+template <class Backend, class... Args>
+Result<void> run_host(Result<std::unique_ptr<Shell>> built, Args&&... backend_args) {
     if (!built) return Error{built.error()};
     static std::unique_ptr<Shell> shell = std::move(built).value();
-    static Backend backend(*shell);
+    static Backend backend(*shell, std::forward<Args>(backend_args)...);
     return backend.run();
 }
 
