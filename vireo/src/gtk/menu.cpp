@@ -223,6 +223,11 @@ void Menus::build_bar(Bar& bar, std::string_view label, Window& window) {
     gtk_box_pack_start(GTK_BOX(window.content), bar.widget.get(), FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(window.content), bar.widget.get(), 0);
     gtk_widget_show_all(bar.widget.get());
+    // Laid out now rather than at the next frame: keys already queued (F10
+    // right after a choice or a change from the page) come first, and a
+    // menu opened from an item with no place yet shows at the window's
+    // corner, then moves under the pointer and loses its selected item.
+    if (gtk_widget_get_mapped(window.window)) gtk_container_check_resize(GTK_CONTAINER(window.window));
 }
 
 Result<void> Menus::set_window_menu(std::string_view label, const std::shared_ptr<Menu>& menu) {
