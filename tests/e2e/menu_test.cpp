@@ -9,6 +9,7 @@
 
 #include "host.hpp"
 #include "input.hpp"
+#include "shell_widgets.hpp"
 
 namespace e2e {
 namespace {
@@ -128,7 +129,11 @@ TEST_F(Menu, BarItemsReachThePageByClickMnemonicF10AndAccelerator) {
     const auto where = [&] {
         return "; expected a menu at " + std::to_string(left) + "," + std::to_string(top) + ", saw " + seen;
     };
-    ASSERT_TRUE(click(xid_, {20, bar / 2}));
+    // A click on "File", at its place in the bar, opens it.
+    std::string widgets;
+    const auto menu_bar = wait_widget(*host_, "vireo-menu-bar", "File", widgets);
+    ASSERT_TRUE(menu_bar) << "expected a menu bar showing File, saw: " << widgets;
+    ASSERT_TRUE(click_button(xid_, *menu_bar, "File")) << "no File item to click: " << menu_bar->describe();
     ASSERT_TRUE(menu_open()) << "the File menu did not open" << where();
     // GTK hands letters to the bar until an item of the open menu is selected.
     ASSERT_TRUE(run_capture({"xdotool", "key", "Down", "o"}));

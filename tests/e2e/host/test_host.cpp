@@ -103,20 +103,25 @@ bool laid_out(GtkWidget* widget) {
 }
 
 // Collects the visible labels and buttons under `widget`; a button's centre
-// is given in its toplevel's coordinates, where real input can aim. `ready`
+// is given in its toplevel's coordinates, where real input can aim. The
+// items of a menu bar count as buttons, labelled with their text. `ready`
 // turns false when a button has no place yet.
 void collect(GtkWidget* widget, GtkWidget* toplevel, json& texts, json& buttons, bool& ready) {
     if (!gtk_widget_is_visible(widget)) return;
     if (GTK_IS_LABEL(widget)) texts.push_back(gtk_label_get_text(GTK_LABEL(widget)));
-    if (GTK_IS_BUTTON(widget)) {
+    const bool menu_item = GTK_IS_MENU_ITEM(widget);
+    if (GTK_IS_BUTTON(widget) || menu_item) {
         GtkAllocation box;
         gtk_widget_get_allocation(widget, &box);
         int x = 0, y = 0;
         ready = gtk_widget_translate_coordinates(widget, toplevel, box.width / 2, box.height / 2, &x, &y) &&
                 laid_out(widget) && ready;
-        const char* label = gtk_button_get_label(GTK_BUTTON(widget));
+        const char* label = nullptr;
+        if (!menu_item) label = gtk_button_get_label(GTK_BUTTON(widget));
+        else if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget)); GTK_IS_LABEL(child))
+            label = gtk_label_get_text(GTK_LABEL(child));
         buttons.push_back({{"label", label != nullptr ? label : ""}, {"x", x}, {"y", y}});
-        return;
+        if (!menu_item) return;
     }
     if (!GTK_IS_CONTAINER(widget)) return;
     struct Walk {

@@ -219,6 +219,7 @@ void Menus::build_bar(Bar& bar, std::string_view label, Window& window) {
     bar.accel = adopt(gtk_accel_group_new());
     gtk_window_add_accel_group(GTK_WINDOW(window.window), bar.accel.get());
     bar.widget = retain(gtk_menu_bar_new());
+    gtk_widget_set_name(bar.widget.get(), "vireo-menu-bar");
     fill(GTK_MENU_SHELL(bar.widget.get()), menu->items, Build{&backend_, menu, std::string(label), bar.accel.get()});
     gtk_box_pack_start(GTK_BOX(window.content), bar.widget.get(), FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(window.content), bar.widget.get(), 0);
