@@ -156,6 +156,10 @@ void BrowserKeys::print_dialog() {
         ASSERT_TRUE(c.ask()) << c.how;
         EXPECT_TRUE(wait_until([&] { return windows() == 2; }, 20s))
             << c.how << ": expected the print dialog beside the window, saw " << windows() << " visible window(s)";
+        // Escape goes to the window with the keyboard focus: the dialog, once it has it.
+        std::string active;
+        ASSERT_TRUE(wait_dialog_focused(host_->process().pid(), xid_, active))
+            << c.how << ": expected the print dialog to have the keyboard focus, the active window is " << active;
         ASSERT_TRUE(press({"Escape"})) << c.how;
         EXPECT_TRUE(wait_until([&] { return windows() == 1; }, 10s))
             << c.how << ": Escape left " << windows() << " visible window(s)";

@@ -9,6 +9,7 @@
 
 #include "host.hpp"
 #include "input.hpp"
+#include "shell_widgets.hpp"
 
 namespace e2e {
 namespace {
@@ -100,12 +101,40 @@ TEST_F(Menu, BarItemsReachThePageByClickMnemonicF10AndAccelerator) {
         << "expected the view below a menu bar, its position is " << bounds;
     const int bar = bounds["y"].get<int>();
 
-    // A click on "File" opens it; its mnemonic then chooses "Open".
+    // The File menu is open when the process shows a window it did not
+    // before, at its place: under the bar's first item, the client area's
+    // top-left corner moved down by the bar.
     const pid_t pid = host_->process().pid();
-    const size_t shown = windows_of(pid).size();
-    const auto menu_open = [&] { return wait_until([&] { return windows_of(pid).size() > shown; }, 5s); };
-    ASSERT_TRUE(click(xid_, {20, bar / 2}));
-    ASSERT_TRUE(menu_open()) << "the File menu did not open";
+    const std::set<std::string> shown = windows_of(pid);
+    const std::string client = run_capture({"xwininfo", "-id", xid_}, 3s).value_or("");
+    const long left = number_after(client, "Absolute upper-left X:");
+    const long top = number_after(client, "Absolute upper-left Y:") + bar;
+    std::string seen;
+    const auto menu_open = [&] {
+        seen = "no new window";
+        return wait_until(
+            [&] {
+                for (const std::string& id : windows_of(pid)) {
+                    if (shown.contains(id)) continue;
+                    const std::string info = run_capture({"xwininfo", "-id", id}, 3s).value_or("");
+                    const long x = number_after(info, "Absolute upper-left X:");
+                    const long y = number_after(info, "Absolute upper-left Y:");
+                    seen = "a window at " + std::to_string(x) + "," + std::to_string(y);
+                    if (std::abs(x - left) <= 4 && std::abs(y - top) <= 4) return true;
+                }
+                return false;
+            },
+            5s);
+    };
+    const auto where = [&] {
+        return "; expected a menu at " + std::to_string(left) + "," + std::to_string(top) + ", saw " + seen;
+    };
+    // A click on "File", at its place in the bar, opens it.
+    std::string widgets;
+    const auto menu_bar = wait_widget(*host_, "vireo-menu-bar", "File", widgets);
+    ASSERT_TRUE(menu_bar) << "expected a menu bar showing File, saw: " << widgets;
+    ASSERT_TRUE(click_button(xid_, *menu_bar, "File")) << "no File item to click: " << menu_bar->describe();
+    ASSERT_TRUE(menu_open()) << "the File menu did not open" << where();
     // GTK hands letters to the bar until an item of the open menu is selected.
     ASSERT_TRUE(run_capture({"xdotool", "key", "Down", "o"}));
     expect_events(json::array({{{"id", "open"}}}), "clicked File, pressed Down, o");
@@ -113,16 +142,25 @@ TEST_F(Menu, BarItemsReachThePageByClickMnemonicF10AndAccelerator) {
     // F10 selects the first menu, Down opens it; "w" toggles the check item, twice.
     for (bool checked : {true, false}) {
         ASSERT_TRUE(run_capture({"xdotool", "key", "F10", "Down"}));
-        ASSERT_TRUE(menu_open()) << "F10 opened no menu";
+        ASSERT_TRUE(menu_open()) << "F10 opened no menu" << where();
         ASSERT_TRUE(run_capture({"xdotool", "key", "w"}));
         expect_events(json::array({{{"id", "wrap"}, {"checked", checked}}}), "F10, Down, w");
         EXPECT_EQ(host_->eval("return invoke('plugin:menu|is_checked', {rid: " + rid.dump() + ", id: 'wrap'});"),
                   checked);
     }
+    // Typed ahead of the shell: choosing the check item rebuilds the bar,
+    // and F10 at once opens the new bar's menu at its place, where Down's
+    // selection stays for "w".
+    ASSERT_TRUE(run_capture({"xdotool", "key", "--delay", "0", "F10", "Down", "w", "F10", "Down"}));
+    expect_events(json::array({{{"id", "wrap"}, {"checked", true}}}), "F10, Down, w, F10, Down typed ahead");
+    ASSERT_TRUE(menu_open()) << "F10 typed ahead opened no menu" << where();
+    ASSERT_TRUE(run_capture({"xdotool", "key", "w"}));
+    expect_events(json::array({{{"id", "wrap"}, {"checked", false}}}), "F10, Down, w, F10, Down typed ahead, then w");
+
     // The page sets it; a later choice toggles from there.
     host_->eval("return invoke('plugin:menu|set_checked', {rid: " + rid.dump() + ", id: 'wrap', checked: true});");
     ASSERT_TRUE(run_capture({"xdotool", "key", "F10", "Down"}));
-    ASSERT_TRUE(menu_open()) << "F10 opened no menu";
+    ASSERT_TRUE(menu_open()) << "F10 opened no menu" << where();
     ASSERT_TRUE(run_capture({"xdotool", "key", "w"}));
     expect_events(json::array({{{"id", "wrap"}, {"checked", false}}}), "set_checked true, then F10, Down, w");
 
@@ -131,16 +169,16 @@ TEST_F(Menu, BarItemsReachThePageByClickMnemonicF10AndAccelerator) {
     expect_events(json::array({{{"id", "hello"}}}), "ctrl+shift+k");
     host_->eval("return invoke('plugin:menu|set_enabled', {rid: " + rid.dump() + ", id: 'hello', enabled: false});");
     ASSERT_TRUE(run_capture({"xdotool", "key", "ctrl+shift+k", "F10", "Down"}));
-    ASSERT_TRUE(menu_open()) << "F10 opened no menu";
+    ASSERT_TRUE(menu_open()) << "F10 opened no menu" << where();
     ASSERT_TRUE(run_capture({"xdotool", "key", "o"}));
     expect_events(json::array({{{"id", "open"}}}), "ctrl+shift+k on a disabled item, then F10, Down, o");
 
     // Opened for the record (the screenshot), then closed with Escape.
     ASSERT_TRUE(run_capture({"xdotool", "key", "F10", "Down"}));
-    ASSERT_TRUE(menu_open()) << "F10 opened no menu";
+    ASSERT_TRUE(menu_open()) << "F10 opened no menu" << where();
     EXPECT_TRUE(screenshot((artefact_dir() / "menu-bar.png").string()));
     ASSERT_TRUE(run_capture({"xdotool", "key", "Escape"}));
-    EXPECT_TRUE(wait_until([&] { return windows_of(pid).size() == shown; }, 5s)) << "Escape left the menu open";
+    EXPECT_TRUE(wait_until([&] { return windows_of(pid) == shown; }, 5s)) << "Escape left the menu open";
 
     // Closing the menu takes the bar away.
     host_->eval("return invoke('plugin:resources|close', {rid: " + rid.dump() + "});");

@@ -36,19 +36,26 @@ TEST(UnsavedWork, ClosingAsksBeforeLeavingTypedWork) {
     ASSERT_TRUE(xid);
     ASSERT_TRUE(activate(*xid));
     ASSERT_TRUE(click_element(host, *xid, "document.getElementById('draft')"));
+    ASSERT_TRUE(host.wait_for("document.activeElement === document.getElementById('draft')", 5s))
+        << "the field did not take the focus from the click";
     ASSERT_TRUE(type_text("half a thought"));
     ASSERT_TRUE(host.wait_for("document.getElementById('draft').value === 'half a thought'", 5s));
 
     const pid_t pid = host.process().pid();
+    // The question is up when it shows beside the window with the keyboard
+    // focus, so that the key pressed next answers it.
     auto question_shown = [&](const std::string& when) {
         EXPECT_TRUE(wait_until([&] { return visible_windows(pid) == 2; }, 10s))
             << when << ": expected the \"Leave page?\" question beside the window, saw " << visible_windows(pid)
             << " visible window(s)";
+        std::string active;
+        ASSERT_TRUE(wait_dialog_focused(pid, *xid, active))
+            << when << ": expected the question to have the keyboard focus, the active window is " << active;
     };
 
     // Stay: the window, the process and the typed text remain.
     ASSERT_TRUE(run_capture({"wmctrl", "-i", "-c", *xid}));
-    question_shown("first close");
+    ASSERT_NO_FATAL_FAILURE(question_shown("first close"));
     EXPECT_TRUE(screenshot((artefact_dir() / "leave-page.png").string()));
     EXPECT_FALSE(host.process().wait(0ms).has_value()) << "the program ended before the person answered";
     ASSERT_TRUE(press({"Escape"}));
@@ -65,7 +72,7 @@ TEST(UnsavedWork, ClosingAsksBeforeLeavingTypedWork) {
 
     // Leave (Enter, the default): the window closes and the program exits 0.
     ASSERT_TRUE(run_capture({"wmctrl", "-i", "-c", *xid}));
-    question_shown("second close");
+    ASSERT_NO_FATAL_FAILURE(question_shown("second close"));
     ASSERT_TRUE(press({"Return"}));
     auto status = host.process().wait(15s);
     ASSERT_TRUE(status) << "the program did not exit after the person chose to leave; visible windows: "

@@ -8,6 +8,11 @@ cd "$(dirname "$0")/../.."
     echo "packaging: building the installers failed"
     exit 1
 }
+# The setup test reads the wizard's controls with this Windows program.
+cmake --build --preset windows -j2 --target window_texts >/dev/null || {
+    echo "packaging: building window_texts failed"
+    exit 1
+}
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$2/CMakeCache.txt"; }
 version=$(cache CMAKE_PROJECT_VERSION build/package)
 app_url=$(cache MORVELA_APP_URL build/package)
@@ -28,6 +33,7 @@ check() {
 check "Debian package" tests/packaging/deb_test.sh "dist/morvela_${version}_$arch.deb" \
     "dist/morvela-dbgsym_${version}_$arch.ddeb" "$version" "$app_url"
 check "Windows setup program" tests/packaging/setup_test.sh "dist/morvela-setup-$version-x64.exe" \
-    build/package-windows/morvela.exe build/windows/bin/morvela.exe "$version" build/package-windows/test-artefacts
+    build/package-windows/morvela.exe build/windows/bin/morvela.exe "$version" build/package-windows/test-artefacts \
+    build/windows/bin/window_texts.exe
 echo "packaging: $passed passed, $failed failed"
 ((failed == 0))

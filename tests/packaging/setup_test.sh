@@ -10,7 +10,12 @@
 # profile; an install into a /D= folder, and its interactive uninstall
 # removing the profile when asked.
 #
+# Each step waits for the page or message it leads to by the texts of its
+# controls (read inside Wine by tests/windows/window_texts.cpp), so neither
+# fonts nor the dialog's size or place on the screen matter.
+#
 #   setup_test.sh <setup.exe> <the morvela.exe it wraps> <unstripped morvela.exe> <version> <artefacts folder>
+#                 <window_texts.exe>
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_env.sh"
 setup=$(realpath "${1:?the setup program}")
@@ -20,6 +25,8 @@ cp "${3:?the unstripped morvela.exe}" "$work/unstripped.exe"
 unstripped=$work/unstripped.exe
 version=${4:?the version}
 artefacts=${5:?the artefacts folder}
+export WINDOW_TEXTS
+WINDOW_TEXTS=$(realpath "${6:?the window_texts program}")
 mkdir -p "$artefacts"
 icon=$here/../../native/icons/icon.ico
 nsi=$here/../../packaging/windows/morvela.nsi
@@ -44,46 +51,36 @@ local_u=$WINEPREFIX/drive_c/users/$user/AppData/Local
 default_dir=$local_u/Programs/morvela
 shortcut="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/morvela.lnk"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.morvela.app'
-# Page captions add ": Installation Folder" and the like to it.
+# Page captions add ": Installation Folder" and the like to it; its message
+# boxes have it too.
 title="morvela Setup.*"
-
-# The wizard's welcome and finish pages show the blue side picture where the
-# pages between them are white (the dialog sits centred on the 1280x1024
-# screen). Waits up to 60 s for it.
-wait_for_side_picture() {
-    local rgb
-    for _ in $(seq 240); do
-        rgb=$(import -display "$DISPLAY" -window root png:- 2>/dev/null | convert - -crop 1x1+380+620 -depth 8 txt:- \
-            | sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \3/p')
-        read -r red blue <<<"${rgb:-0 0}"
-        ((blue > red + 50)) && return 0
-        sleep 0.25
-    done
-    fail "no welcome or finish page within 60 s"
-}
+# The headings of the wizard's pages, and the texts of its message boxes.
+welcome="Welcome to morvela Setup"
+folder="Choose Install Location"
+finish="Completing morvela Setup"
+offer="morvela needs the Microsoft Edge WebView2 Runtime"
+running="morvela is running. Close it, then click Retry."
 
 # --- Interactive install of the older build, with the default answers.
 timeout 180 "$WINE" "$work/old-setup.exe" >/dev/null 2>&1 &
 installer=$!
-wait_for_windows "$title" 1 60
-wait_for_side_picture
+wizard=$(wait_for_text "$title" "$welcome" 60)
 wait_for_still_screen
 import -display "$DISPLAY" -window root "$artefacts/installer-first-page.png" || fail "no screenshot"
-press "$title" Return # Next: the folder page
-press "$title" Return # Install
+press "$wizard" Return # Next: the folder page
+wizard=$(wait_for_text "$title" "$folder" 60)
+press "$wizard" Return # Install
 # Without a WebView2 runtime the installer says so in a message box of its own
 # caption; Yes opens the download page.
-wait_for_windows "$title" 2 60
+box=$(wait_for_text "$title" "$offer" 60)
+wait_for_still_screen
 import -display "$DISPLAY" -window root "$artefacts/installer-webview2-offer.png" || fail "no screenshot"
-xdotool windowfocus --sync "$(windows_titled "$title" | tail -n1)" 2>/dev/null || true
-xdotool key --clearmodifiers Return
+press "$box" Return
 wait_for_file "$work/opened"
 [ "$(cat "$work/opened")" = "$download" ] || fail "the offer opened '$(cat "$work/opened")', expected $download"
 # The installation goes on to the finish page, whose Finish starts morvela.
-wait_for_windows "$title" 1 60
-wait_for_side_picture
-wait_for_still_screen
-press "$title" Return
+wizard=$(wait_for_text "$title" "$finish" 60)
+press "$wizard" Return
 status=0
 wait "$installer" || status=$?
 [ "$status" -eq 0 ] || fail "the interactive install ended with status $status"
@@ -102,22 +99,20 @@ grep -qx "DisplayVersion=0.9.0" <(reg_values "$key") || fail "the refused upgrad
 # with the same status.
 timeout 180 "$WINE" "$setup" >/dev/null 2>&1 &
 installer=$!
-wait_for_windows "$title" 1 60
-wait_for_side_picture
+wizard=$(wait_for_text "$title" "$welcome" 60)
+press "$wizard" Return # Next
+wizard=$(wait_for_text "$title" "$folder" 60)
+press "$wizard" Return # Install
+box=$(wait_for_text "$title" "$running" 60)
 wait_for_still_screen
-press "$title" Return # Next
-press "$title" Return # Install
-wait_for_windows "$title" 2 60
 import -display "$DISPLAY" -window root "$artefacts/installer-app-running.png" || fail "no screenshot"
-xdotool windowfocus --sync "$(windows_titled "$title" | tail -n1)" 2>/dev/null || true
-xdotool key --clearmodifiers Escape
+press "$box" Escape
 status=0
 wait "$installer" || status=$?
 [ "$status" -eq 32 ] || fail "cancelled setup with morvela running ended with status $status, expected 32"
 cmp -s "$unstripped" "$default_dir/morvela.exe" || fail "the cancelled setup replaced morvela.exe"
 
-xdotool windowfocus --sync "$(windows_titled Error)" 2>/dev/null || true
-xdotool key --clearmodifiers Return
+press "$(windows_titled Error)" Return
 for _ in $(seq 80); do
     [ -z "$(windows_titled Error)" ] && break
     sleep 0.25
@@ -160,8 +155,7 @@ files=$(($(stat -c %s "$default_dir/morvela.exe") + $(stat -c %s "$default_dir/u
 timeout 120 "$WINE" "$local_c\\Programs\\morvela\\morvela.exe" 2>"$work/stderr" &
 app=$!
 wait_for_windows Error 1 60
-xdotool windowfocus --sync "$(windows_titled Error)" 2>/dev/null || true
-xdotool key --clearmodifiers Return
+press "$(windows_titled Error)" Return
 status=0
 wait "$app" || status=$?
 [ "$status" -eq 101 ] || fail "the installed morvela.exe ended with status $status, expected 101"
@@ -174,25 +168,22 @@ runtime='HKLM\Software\Wow6432Node\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4
 timeout 60 "$WINE" reg add "$runtime" /v pv /d 120.0.2210.91 /f >/dev/null 2>&1 || fail "cannot register a runtime"
 timeout 180 "$WINE" "$setup" >/dev/null 2>&1 &
 installer=$!
-wait_for_windows "$title" 1 60
-wait_for_side_picture
-wait_for_still_screen
-press "$title" Return # Next
-press "$title" Return # Install
-wait_for_side_picture
+wizard=$(wait_for_text "$title" "$welcome" 60)
+press "$wizard" Return # Next
+wizard=$(wait_for_text "$title" "$folder" 60)
+press "$wizard" Return # Install
+wizard=$(wait_for_text "$title" "$finish" 60)
 [ "$(windows_titled "$title" | grep -c .)" -eq 1 ] || fail "a message box is open on the finish page"
 [ "$(grep -c . "$work/opened")" -eq 1 ] || fail "the download page was opened again"
 # This runtime has no engine files: without its key, morvela started from the
 # finish page shows the missing-runtime dialog again, closed here.
 timeout 60 "$WINE" reg delete "$runtime" /f >/dev/null 2>&1 || fail "cannot remove the runtime key"
-wait_for_still_screen
-press "$title" Return # Finish
+press "$wizard" Return # Finish
 status=0
 wait "$installer" || status=$?
 [ "$status" -eq 0 ] || fail "the install with a runtime ended with status $status"
 wait_for_windows Error 1 60
-xdotool windowfocus --sync "$(windows_titled Error)" 2>/dev/null || true
-xdotool key --clearmodifiers Return
+press "$(windows_titled Error)" Return
 timeout 60 "$WINESERVER" -w || fail "morvela did not end after its dialog"
 
 # --- The quiet uninstall command, as registered, removes what the installer
@@ -225,18 +216,19 @@ grep -qxF 'InstallLocation=C:\Custom Apps\morvela' <(reg_values "$key") || fail 
 # removes the profile.
 uninstall=$(sed -n 's/^UninstallString=//p' <(reg_values "$key"))
 timeout 120 "$WINE" "${uninstall//\"/}" >/dev/null 2>&1 &
-wait_for_windows "morvela Uninstall.*" 1 60
-wait_for_still_screen
-press "morvela Uninstall.*" Return # Next: the components page, its list focused
-press "morvela Uninstall.*" space  # tick the data removal
-xdotool key --clearmodifiers Return # Uninstall
+un_title="morvela Uninstall.*"
+uninstaller=$(wait_for_text "$un_title" "Remove morvela from your computer." 60)
+press "$uninstaller" Return # Next: the components page, its list focused
+uninstaller=$(wait_for_text "$un_title" "Choose Components" 60)
+press "$uninstaller" space  # tick the data removal
+press "$uninstaller" Return # Uninstall
 for _ in $(seq 80); do
     [ ! -e "$local_u/com.morvela.app" ] && break
     sleep 0.25
 done
 [ ! -e "$local_u/com.morvela.app" ] || fail "the ticked uninstall kept the profile folder"
-wait_for_still_screen
-press "morvela Uninstall.*" Return # Close
+uninstaller=$(wait_for_text "$un_title" "Uninstallation Complete" 60)
+press "$uninstaller" Return # Close
 timeout 120 "$WINESERVER" -w || fail "the uninstaller did not end within 120 s"
 [ ! -e "$custom_u" ] || fail "the uninstaller left $custom_u: $(ls -A "$custom_u")"
 [ -z "$(reg_values "$key")" ] || fail "the Uninstall entry is still there"

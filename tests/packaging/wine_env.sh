@@ -1,7 +1,7 @@
 # Sourced by the setup program's test: the Wine settings and helpers of the
 # Windows tests (tests/windows/wine_lib.sh: quiet 64-bit Wine, a private Xvfb
-# display, a recording browser) on a fresh prefix of this test's own, and
-# waits on what appears on the screen.
+# display, a recording browser, the texts of a window's controls) on a fresh
+# prefix of this test's own, and waits on what appears on the screen.
 set -euo pipefail
 
 wine_env_root=$(mktemp -d)
@@ -25,29 +25,24 @@ wait_for_windows() {
 
 screen_hash() { import -display "$DISPLAY" -window root rgb:- 2>/dev/null | md5sum; }
 
-# Waits up to 20 seconds until the screen differs from hash $1 (when given)
-# and then stays the same across two looks a quarter second apart.
+# Waits up to 20 seconds until the screen stays the same across two looks a
+# quarter second apart: Wine has painted what it shows, for a screenshot.
 wait_for_still_screen() {
-    local before=${1:-} last="" now
+    local last="" now
     for _ in $(seq 80); do
         now=$(screen_hash)
-        if [ "$now" != "$before" ] && [ "$now" = "$last" ]; then return 0; fi
+        [ "$now" = "$last" ] && return 0
         last=$now
         sleep 0.25
     done
-    fail "the screen did not settle${before:+ after a change} within 20 s"
+    fail "the screen did not settle within 20 s"
 }
 
-# Focuses the last window titled $1, presses key $2 and waits for the
-# screen to change and settle.
+# Presses key $2 in X window $1, once that window has the keyboard focus.
 press() {
-    local id before
-    id=$(windows_titled "$1" | tail -n1)
-    [ -n "$id" ] || fail "no window titled '$1' to press $2 in"
-    before=$(screen_hash)
-    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    [ -n "$1" ] || fail "no window to press $2 in"
+    focus_window "$1"
     xdotool key --clearmodifiers "$2"
-    wait_for_still_screen "$before"
 }
 
 # Waits up to 20 seconds until file $1 exists and is not empty.

@@ -11,7 +11,7 @@ WEBVIEW2_RELEASE_CHANNELS=1 timeout 120 "$WINE" "$exe" 2>"$work/stderr" &
 pid=$!
 ids=$(wait_for_window Error 60)
 [ -n "$ids" ] || fail "no window titled Error appeared; stderr: $(cat "$work/stderr")"
-xdotool windowfocus --sync "$ids" 2>/dev/null || true
+focus_window "$ids"
 xdotool key --clearmodifiers Return
 status=0
 wait "$pid" || status=$?

@@ -34,7 +34,7 @@ grep -qx 'Button: OK' "$work/texts.lf" || fail "no OK button"
 
 # The link opens the download page with the default handler and leaves the
 # dialog open: Tab moves from OK to the link, Return follows it.
-xdotool windowfocus --sync "$ids" 2>/dev/null || true
+focus_window "$ids"
 xdotool key --clearmodifiers Tab Return
 wait_lines "$work/record" 1
 [ "$(cat "$work/record")" = "https://developer.microsoft.com/microsoft-edge/webview2/" ] \
@@ -43,6 +43,7 @@ wait_lines "$work/record" 1
 
 # Wine's task dialog ignores Escape; Return on OK (Tab again from the link)
 # closes it.
+focus_window "$ids"
 xdotool key --clearmodifiers Tab Return
 status=0
 wait "$pid" || status=$?

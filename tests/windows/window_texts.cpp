@@ -1,8 +1,10 @@
 // Prints the class and text of every child of the top-level windows titled
-// argv[1], one "class: text" line each, for the Wine tests: Wine draws
-// dialog controls inside its own X window, so X tools cannot read them.
+// argv[1], one "class: text" line each after a "window <n> <X window id>"
+// line, for the Wine tests: Wine draws dialog controls inside its own X
+// window, so X tools cannot read them.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -30,7 +32,10 @@ int wmain(int argc, wchar_t** argv) {
     for (HWND top = FindWindowExW(nullptr, nullptr, nullptr, argv[1]); top != nullptr;
          top = FindWindowExW(nullptr, top, nullptr, argv[1])) {
         ++found;
-        std::printf("window %d\n", found);
+        // Wine keeps the X window of a top-level window in this property; the
+        // tests focus that window (0 while it has none) before sending keys.
+        const auto x_window = reinterpret_cast<uintptr_t>(GetPropA(top, "__wine_x11_whole_window"));
+        std::printf("window %d %llu\n", found, static_cast<unsigned long long>(x_window));
         EnumChildWindows(top, print_child, 0);
     }
     return found > 0 ? 0 : 1;

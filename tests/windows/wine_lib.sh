@@ -62,6 +62,53 @@ wait_for_window() {
     echo "$ids"
 }
 
+# Gives X window $1 the keyboard focus and waits up to 5 seconds until it
+# has it, so that keys sent next reach that window and no other.
+focus_window() {
+    local id=$1 now="" end=$((SECONDS + 5))
+    while :; do
+        timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
+        now=$(xdotool getwindowfocus 2>/dev/null || true)
+        [ "$now" = "$id" ] && return 0
+        ((SECONDS < end)) || break
+        sleep 0.25
+    done
+    fail "expected the keyboard focus on window $id, it is on '${now:-no window}'"
+}
+
+# The controls of the visible top-level windows whose titles match the
+# regular expression $1, as the window_texts program that WINDOW_TEXTS names
+# reads them inside Wine: a "window <n> <X window id>" line for each window,
+# then one "class: text" line for each of its controls. Wine draws the
+# controls itself, so their texts are read, not their pixels.
+texts_of() {
+    local id name names=""
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+        name=$(xdotool getwindowname "$id" 2>/dev/null) && names+="$name"$'\n'
+    done
+    while IFS= read -r name; do
+        [ -z "$name" ] || timeout 30 "$WINE" "${WINDOW_TEXTS:?WINDOW_TEXTS names the window_texts program}" "$name" \
+            2>/dev/null | tr -d '\r' || true
+    done < <(sort -u <<<"$names")
+}
+
+# Waits up to $3 seconds until a window titled like $1 has a control whose
+# text begins with $2, which says that this page or message is up with its
+# controls made; prints the X id of that window.
+wait_for_text() {
+    local title=$1 text=$2 seconds=$3 seen="" id end=$((SECONDS + $3))
+    while :; do
+        seen=$(texts_of "$title")
+        id=$(awk -v want=": $text" '/^window [0-9]+ [0-9]+$/ { id = $3; next }
+            id != 0 && index($0, want) { print id; exit }' <<<"$seen")
+        [ -n "$id" ] && echo "$id" && return 0
+        ((SECONDS < end)) || break
+        sleep 0.25
+    done
+    fail "expected a control reading '$text' in a window titled '$title' within $seconds s; the controls were:
+${seen:-(no such window)}"
+}
+
 # The Windows path of a Unix path (Wine maps / to Z:).
 winpath() { echo "Z:${1//\//\\}"; }
 

@@ -1,6 +1,7 @@
 #include "input.hpp"
 
 #include <cmath>
+#include <sstream>
 
 namespace e2e {
 
@@ -34,6 +35,25 @@ bool press(const std::vector<std::string>& keys) {
 bool type_text(const std::string& text) { return run_capture({"xdotool", "type", "--delay", "20", text}).has_value(); }
 
 bool activate(const std::string& xid) { return run_capture({"xdotool", "windowactivate", "--sync", xid}).has_value(); }
+
+std::optional<std::string> wait_dialog_focused(pid_t pid, const std::string& main, std::string& seen,
+                                               std::chrono::milliseconds timeout) {
+    std::optional<std::string> dialog;
+    wait_until(
+        [&] {
+            const std::string active = run_capture({"xdotool", "getactivewindow"}, 3s).value_or("");
+            seen = active.empty() ? "no active window" : "window " + active + (active == main ? " (the main one)" : "");
+            if (active.empty() || active == main) return false;
+            std::istringstream ids(
+                run_capture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, 3s).value_or(""));
+            for (std::string id; std::getline(ids, id);)
+                if (id == active) dialog = active;
+            if (!dialog) seen += ", not a visible window of the shell";
+            return dialog.has_value();
+        },
+        timeout);
+    return dialog;
+}
 
 bool click_element(Host& host, const std::string& xid, const std::string& element, const std::string& window) {
     auto at = centre_of(host, element, window);

@@ -29,6 +29,13 @@ bool type_text(const std::string& text);
 // Gives X window `xid` the keyboard focus and waits until it has it.
 bool activate(const std::string& xid);
 
+// Waits until a window of process `pid` other than X window `main` (a
+// dialog the shell opened) is visible and active, so that it has the
+// keyboard focus and keys pressed next reach it; its X id, or nullopt when
+// none is in time, `seen` then saying which window was active.
+std::optional<std::string> wait_dialog_focused(pid_t pid, const std::string& main, std::string& seen,
+                                               std::chrono::milliseconds timeout = 10s);
+
 // Both: clicks the centre of `element`; false when it has no box or xdotool fails.
 bool click_element(Host& host, const std::string& xid, const std::string& element, const std::string& window = "main");
 

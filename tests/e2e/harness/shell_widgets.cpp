@@ -9,7 +9,7 @@ std::string ShellWidget::describe() const {
     for (const std::string& t : texts) text += "'" + t + "' ";
     text += "] buttons [";
     for (const ShellButton& b : buttons) text += "'" + b.label + "' ";
-    return text + "]";
+    return text + "]" + (laid_out ? "" : " (not laid out yet)");
 }
 
 const ShellButton* ShellWidget::button(const std::string& label) const {
@@ -23,8 +23,11 @@ std::vector<ShellWidget> shell_widgets(Host& host) {
     EvalResult r = host.request(json{{"op", "widgets"}}, 5s);
     if (!r.ok || !r.value.is_array()) return widgets;
     for (const json& w : r.value) {
-        ShellWidget widget{
-            w.value("name", ""), w.value("window", ""), w.value("texts", std::vector<std::string>{}), {}};
+        ShellWidget widget{w.value("name", ""),
+                           w.value("window", ""),
+                           w.value("texts", std::vector<std::string>{}),
+                           {},
+                           w.value("laid_out", false)};
         for (const json& b : w.value("buttons", json::array()))
             widget.buttons.push_back({b.value("label", ""), b.value("x", 0), b.value("y", 0)});
         widgets.push_back(std::move(widget));
@@ -40,7 +43,7 @@ std::optional<ShellWidget> wait_widget(Host& host, const std::string& name, cons
             seen.clear();
             for (const ShellWidget& widget : shell_widgets(host)) {
                 seen += widget.describe() + "; ";
-                if (widget.name != name) continue;
+                if (widget.name != name || !widget.laid_out) continue;
                 for (const std::string& t : widget.texts)
                     if (t.find(text) != std::string::npos) found = widget;
             }

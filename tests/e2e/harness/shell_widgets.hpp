@@ -22,6 +22,7 @@ struct ShellWidget {
     std::string window;
     std::vector<std::string> texts;
     std::vector<ShellButton> buttons;
+    bool laid_out = false;  // it and its buttons have their places: the points can be clicked
 
     std::string describe() const;  // for failure messages
     const ShellButton* button(const std::string& label) const;
@@ -29,8 +30,8 @@ struct ShellWidget {
 
 std::vector<ShellWidget> shell_widgets(Host& host);
 
-// Waits until a widget called `name` shows a text containing `text`; nullopt
-// (and `seen` says what there was) when none does in time.
+// Waits until a widget called `name` shows a text containing `text` and is
+// laid out; nullopt (and `seen` says what there was) when none does in time.
 std::optional<ShellWidget> wait_widget(Host& host, const std::string& name, const std::string& text, std::string& seen,
                                        std::chrono::milliseconds timeout = 10s);
 

@@ -118,47 +118,69 @@ json view_settings() {
             {"open_windows", webkit_settings_get_javascript_can_open_windows_automatically(settings) != FALSE}};
 }
 
+// Whether `widget` is mapped and has had its first size allocation: until
+// the layout after it was shown it keeps GTK's placeholder (-1, -1, 1x1),
+// and a point computed from that misses it.
+bool laid_out(GtkWidget* widget) {
+    GtkAllocation box;
+    gtk_widget_get_allocation(widget, &box);
+    return gtk_widget_get_mapped(widget) && box.x >= 0 && box.y >= 0 && box.width > 1 && box.height > 1;
+}
+
 // Collects the visible labels and buttons under `widget`; a button's centre
-// is given in its toplevel's coordinates, where real input can aim.
-void collect(GtkWidget* widget, GtkWidget* toplevel, json& texts, json& buttons) {
+// is given in its toplevel's coordinates, where real input can aim. The
+// items of a menu bar count as buttons, labelled with their text. `ready`
+// turns false when a button has no place yet.
+void collect(GtkWidget* widget, GtkWidget* toplevel, json& texts, json& buttons, bool& ready) {
     if (!gtk_widget_is_visible(widget)) return;
     if (GTK_IS_LABEL(widget)) texts.push_back(gtk_label_get_text(GTK_LABEL(widget)));
-    if (GTK_IS_BUTTON(widget)) {
+    const bool menu_item = GTK_IS_MENU_ITEM(widget);
+    if (GTK_IS_BUTTON(widget) || menu_item) {
         GtkAllocation box;
         gtk_widget_get_allocation(widget, &box);
         int x = 0, y = 0;
-        gtk_widget_translate_coordinates(widget, toplevel, box.width / 2, box.height / 2, &x, &y);
-        const char* label = gtk_button_get_label(GTK_BUTTON(widget));
+        ready = gtk_widget_translate_coordinates(widget, toplevel, box.width / 2, box.height / 2, &x, &y) &&
+                laid_out(widget) && ready;
+        const char* label = nullptr;
+        if (!menu_item) label = gtk_button_get_label(GTK_BUTTON(widget));
+        else if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget)); GTK_IS_LABEL(child))
+            label = gtk_label_get_text(GTK_LABEL(child));
         buttons.push_back({{"label", label != nullptr ? label : ""}, {"x", x}, {"y", y}});
-        return;
+        if (!menu_item) return;
     }
     if (!GTK_IS_CONTAINER(widget)) return;
     struct Walk {
         GtkWidget* toplevel;
         json* texts;
         json* buttons;
-    } walk{toplevel, &texts, &buttons};
+        bool* ready;
+    } walk{toplevel, &texts, &buttons, &ready};
     gtk_container_forall(
         GTK_CONTAINER(widget),
         [](GtkWidget* child, gpointer data) {
             auto* w = static_cast<Walk*>(data);
-            collect(child, w->toplevel, *w->texts, *w->buttons);
+            collect(child, w->toplevel, *w->texts, *w->buttons, *w->ready);
         },
         &walk);
 }
 
 // The widgets the shell puts around its views, found by their "vireo-"
-// names: [{"name", "window" (its title), "texts": [...], "buttons": [{"label", "x", "y"}]}].
+// names: [{"name", "window" (its title), "texts": [...], "buttons": [{"label", "x", "y"}],
+// "laid_out": whether it and its buttons have their places, so the points can be clicked}].
 json shell_widgets() {
     json found = json::array();
     std::function<void(GtkWidget*, GtkWidget*)> search = [&](GtkWidget* widget, GtkWidget* toplevel) {
         const char* name = gtk_widget_get_name(widget);
         if (name != nullptr && g_str_has_prefix(name, "vireo-") && gtk_widget_is_visible(widget)) {
             json texts = json::array(), buttons = json::array();
-            collect(widget, toplevel, texts, buttons);
+            bool ready = laid_out(widget);
+            collect(widget, toplevel, texts, buttons, ready);
             const char* title = gtk_window_get_title(GTK_WINDOW(toplevel));
-            found.push_back(
-                {{"name", name}, {"window", title != nullptr ? title : ""}, {"texts", texts}, {"buttons", buttons}});
+            found.push_back({{"name", name},
+                             {"window", title != nullptr ? title : ""},
+                             {"texts", texts},
+                             {"buttons", buttons},
+                             {"laid_out", ready}});
             return;
         }
         if (!GTK_IS_CONTAINER(widget)) return;

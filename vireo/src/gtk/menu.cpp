@@ -131,6 +131,15 @@ GtkWidget* make_item(const MenuItem& item, const Build& build) {
     return widget;
 }
 
+// Lays out a window whose bar was just put in or replaced now rather than
+// at the next frame: keys already queued (F10 right after a choice or a
+// change from the page) come first, and a menu opened from an item with no
+// place yet shows at the window's corner, then moves under the pointer and
+// loses its selected item.
+void lay_out_now(GtkWidget* window) {
+    if (gtk_widget_get_mapped(window)) gtk_container_check_resize(GTK_CONTAINER(window));
+}
+
 void fill(GtkMenuShell* shell, const std::vector<MenuItem>& items, const Build& build) {
     for (const MenuItem& item : items) {
         GtkWidget* widget = make_item(item, build);
@@ -219,6 +228,7 @@ void Menus::build_bar(Bar& bar, std::string_view label, Window& window) {
     bar.accel = adopt(gtk_accel_group_new());
     gtk_window_add_accel_group(GTK_WINDOW(window.window), bar.accel.get());
     bar.widget = retain(gtk_menu_bar_new());
+    gtk_widget_set_name(bar.widget.get(), "vireo-menu-bar");
     fill(GTK_MENU_SHELL(bar.widget.get()), menu->items, Build{&backend_, menu, std::string(label), bar.accel.get()});
     gtk_box_pack_start(GTK_BOX(window.content), bar.widget.get(), FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(window.content), bar.widget.get(), 0);
@@ -234,6 +244,7 @@ Result<void> Menus::set_window_menu(std::string_view label, const std::shared_pt
     bar.window = retain(window->window);
     build_bar(bar, label, *window);
     bars_.insert_or_assign(std::string(label), std::move(bar));  // the old bar goes
+    lay_out_now(window->window);
     return {};
 }
 
@@ -312,6 +323,7 @@ void Menus::menu_changed(const Menu& menu) {
         fresh.window = retain(window->window);
         build_bar(fresh, label, *window);
         bar = std::move(fresh);
+        lay_out_now(window->window);
     }
     tray_.menu_changed(menu);
 }
