@@ -62,6 +62,9 @@ std::string toolkit_warnings(const Process& shell) {
         for (std::string_view domain : {"GLib", "Gtk-", "Gdk-"})
             library_warning |= rest.substr(0, domain.size()) == domain &&
                                rest.find("-WARNING **") != std::string_view::npos;
+        // A locale the machine has not generated (a test's LANG=de_DE.UTF-8)
+        // is the environment's, not the shell's.
+        if (rest.find("Locale not supported by C library") != std::string_view::npos) continue;
         if (critical || library_warning) found.append(line).append("\n");
     }
     return found;

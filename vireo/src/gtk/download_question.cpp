@@ -67,10 +67,12 @@ void ask_several_downloads(Backend& backend, GtkWidget* content, const std::stri
     gtk_box_pack_start(GTK_BOX(gtk_info_bar_get_content_area(bar)), label, TRUE, TRUE, 0);
     GtkWidget* deny = gtk_info_bar_add_button(bar, "Deny", kDeny);
     gtk_info_bar_add_button(bar, "Allow", kAllow);
-    gtk_info_bar_set_default_response(bar, kDeny);
     g_signal_connect(bar, "response", G_CALLBACK(on_response), question);
     // Packed at the end after the bars' area: just above it, never scrolled away.
     gtk_box_pack_end(GTK_BOX(content), widget, FALSE, FALSE, 0);
+    // Only once the bar is in the window: the default response is set on
+    // the window's default widget.
+    gtk_info_bar_set_default_response(bar, kDeny);
     gtk_widget_show_all(widget);
     gtk_widget_grab_focus(deny);
 }

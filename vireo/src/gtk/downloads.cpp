@@ -124,9 +124,9 @@ void on_response(GtkInfoBar* bar, gint response, gpointer data) {
 // The bars' area at the bottom of `content`: it grows with its bars up to
 // a few of them, then scrolls, so bars never make the window larger.
 GtkWidget* bar_area(GtkWidget* content) {
-    if (auto* box = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(content), "vireo-download-area"))) return box;
+    if (auto* box = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(content), "download-area"))) return box;
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_widget_set_name(scrolled, "vireo-download-area");
+    gtk_widget_set_name(scrolled, "download-area");
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
     gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), kDownloadAreaHeight);
@@ -135,11 +135,10 @@ GtkWidget* bar_area(GtkWidget* content) {
     gtk_box_pack_end(GTK_BOX(content), scrolled, FALSE, FALSE, 0);
     show_bar(content, scrolled);
     // The area goes with the window; the pointer with the area.
-    g_object_set_data(G_OBJECT(content), "vireo-download-area", box);
-    g_signal_connect(box, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer c) {
-                         g_object_set_data(G_OBJECT(c), "vireo-download-area", nullptr);
-                     }),
-                     content);
+    g_object_set_data(G_OBJECT(content), "download-area", box);
+    g_signal_connect(
+        box, "destroy",
+        G_CALLBACK(+[](GtkWidget*, gpointer c) { g_object_set_data(G_OBJECT(c), "download-area", nullptr); }), content);
     return box;
 }
 

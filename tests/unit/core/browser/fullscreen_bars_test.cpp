@@ -16,7 +16,7 @@ TEST(FullscreenBars, OnlyAQuestionShowsAndItEndsFullscreen) {
     const Case cases[] = {
         {"vireo-find-bar", ShellBar::Find, false, false},
         {"vireo-download", ShellBar::Download, false, false},
-        {"vireo-download-area", ShellBar::Download, false, false},
+        {"download-area", ShellBar::Download, false, false},
         {"vireo-download-question", ShellBar::Question, true, true},
         {"vireo-permission-question", ShellBar::Question, true, true},
         {"vireo-find-status", std::nullopt, false, false},

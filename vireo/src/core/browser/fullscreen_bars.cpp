@@ -5,7 +5,7 @@ namespace vireo {
 
 std::optional<ShellBar> shell_bar_named(std::string_view name) {
     if (name == "vireo-find-bar") return ShellBar::Find;
-    if (name == "vireo-download" || name == "vireo-download-area") return ShellBar::Download;
+    if (name == "vireo-download" || name == "download-area") return ShellBar::Download;
     if (name == "vireo-permission-question" || name == "vireo-download-question") return ShellBar::Question;
     return std::nullopt;
 }
