@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/bridge/app_origin.hpp"
-#include "core/browser/activation.hpp"
+#include "core/desktop/activation.hpp"
 #include "backend.hpp"
 
 namespace vireo {

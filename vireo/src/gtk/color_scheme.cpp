@@ -6,7 +6,7 @@
 // https://flatpak.github.io/xdg-desktop-portal/docs/doc-org.freedesktop.portal.Settings.html
 #include <optional>
 
-#include "core/browser/color_scheme.hpp"
+#include "core/desktop/color_scheme.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/browser/languages.hpp"
+#include "core/desktop/languages.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {

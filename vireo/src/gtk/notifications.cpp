@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "core/browser/activation.hpp"
+#include "core/desktop/activation.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {

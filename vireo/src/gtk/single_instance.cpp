@@ -2,7 +2,7 @@
 // well-known name on the session bus, or, with no session bus, an abstract
 // unix socket. The kernel and the bus let go of both when the process ends,
 // however it ends, so no lock file is ever left behind. A later start hands
-// its launcher's activation token over on either (core/browser/activation.hpp).
+// its launcher's activation token over on either (core/desktop/activation.hpp).
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/browser/activation.hpp"
+#include "core/desktop/activation.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/browser/spelling.hpp"
+#include "core/desktop/spelling.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "core/browser/activation.hpp"
+#include "core/desktop/activation.hpp"
 
 namespace vireo {
 namespace {

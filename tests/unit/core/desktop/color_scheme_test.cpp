@@ -1,7 +1,7 @@
 // The colour scheme read from the desktop's appearance setting.
 #include <gtest/gtest.h>
 
-#include "core/browser/color_scheme.hpp"
+#include "core/desktop/color_scheme.hpp"
 
 namespace vireo {
 namespace {

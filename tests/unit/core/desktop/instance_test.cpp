@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/browser/instance.hpp"
+#include "core/desktop/instance.hpp"
 
 namespace vireo {
 namespace {

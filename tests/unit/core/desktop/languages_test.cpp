@@ -1,7 +1,7 @@
 // The preferred languages read from LANGUAGE and the messages locale.
 #include <gtest/gtest.h>
 
-#include "core/browser/languages.hpp"
+#include "core/desktop/languages.hpp"
 
 namespace vireo {
 namespace {

@@ -1,7 +1,7 @@
 // The spell-checking languages read from the locale's language names.
 #include <gtest/gtest.h>
 
-#include "core/browser/spelling.hpp"
+#include "core/desktop/spelling.hpp"
 
 namespace vireo {
 namespace {

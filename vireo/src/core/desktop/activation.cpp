@@ -1,6 +1,6 @@
 // The launcher's activation token: which one a start was given and which
 // may be handed over.
-#include "core/browser/activation.hpp"
+#include "core/desktop/activation.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The colour scheme pages are shown, from the desktop's appearance setting.
-#include "core/browser/color_scheme.hpp"
+#include "core/desktop/color_scheme.hpp"
 
 namespace vireo {
 

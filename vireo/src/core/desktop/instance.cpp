@@ -1,5 +1,5 @@
 // The single-instance rule: the instance name and who runs.
-#include "core/browser/instance.hpp"
+#include "core/desktop/instance.hpp"
 
 #include <cstdint>
 

@@ -26,7 +26,7 @@ public:
     // true (false: this process is closing).
     virtual bool claim(std::string_view name, PresentRequest on_request) = 0;
     // Asks the holder of `name` to show its window, handing over `token`
-    // (core/browser/activation.hpp; empty: none); false when no holder
+    // (core/desktop/activation.hpp; empty: none); false when no holder
     // answered or it is closing.
     virtual bool request_present(std::string_view name, std::string_view token) = 0;
 };

@@ -1,5 +1,5 @@
 // The languages a page is told the person prefers, from the locale's settings.
-#include "core/browser/languages.hpp"
+#include "core/desktop/languages.hpp"
 
 #include <algorithm>
 #include <optional>

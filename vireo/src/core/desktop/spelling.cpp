@@ -1,5 +1,5 @@
 // The spell-checking languages for the person's locale.
-#include "core/browser/spelling.hpp"
+#include "core/desktop/spelling.hpp"
 
 #include <algorithm>
 

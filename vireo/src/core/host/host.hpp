@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/host/handler.hpp"
-#include "core/browser/instance.hpp"
+#include "core/desktop/instance.hpp"
 #include "core/host/shell.hpp"
 #include "core/host/window_system.hpp"
 
@@ -42,7 +42,7 @@ struct HostWindow {
 class Host : public App, public WindowSystem {
 public:
     // `launch_token`: the activation token this start was launched with
-    // (core/browser/activation.hpp), read before the platform opened its
+    // (core/desktop/activation.hpp), read before the platform opened its
     // display; handed over when another process holds the instance.
     explicit Host(Shell& shell, std::string launch_token = {});
 
