@@ -1,5 +1,5 @@
 // The means to hold the instance name on Linux (core/instance.hpp): a
-// well-known name on the session bus, or, with no session bus, an abstract
+// well-known name on the session bus (on a connection of its own), or, with no session bus, an abstract
 // unix socket. The kernel and the bus let go of both when the process ends,
 // however it ends, so no lock file is ever left behind.
 #include <gio/gio.h>
@@ -164,18 +164,28 @@ bool session_bus_configured() {
     return g_file_test(path.get(), G_FILE_TEST_EXISTS);
 }
 
+// A connection of the instance's own, not the process's shared one: the bus
+// drops a connection that sends it a message over its limits (a page's
+// notification, say), and the name must not go with it.
+ObjectPtr<GDBusConnection> own_connection() {
+    GError* raw = nullptr;
+    GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    ErrorPtr error(raw);
+    if (!address) return {};
+    ObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
+        address.get(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &raw));
+    error.reset(raw);
+    return bus;
+}
+
 }  // namespace
 
 std::unique_ptr<InstanceChannel> session_instance_channel() {
     if (session_bus_configured()) {
-        GError* raw = nullptr;
-        ObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-        ErrorPtr error(raw);
-        if (bus) {
-            // A bus that goes away later must not end the program.
-            g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
-            return std::make_unique<BusChannel>(std::move(bus));
-        }
+        if (auto bus = own_connection()) return std::make_unique<BusChannel>(std::move(bus));
     }
     return std::make_unique<SocketChannel>();
 }
