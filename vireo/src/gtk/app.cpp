@@ -2,6 +2,7 @@
 // made with its web context and browser view.
 #include "core/bridge/app_origin.hpp"
 #include "backend.hpp"
+#include "print.hpp"
 
 namespace vireo {
 
@@ -57,6 +58,7 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     gtk_box_pack_start(GTK_BOX(record->content), GTK_WIDGET(record->view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(record->window), record->content);
     add_browser_keys(*record);
+    handle_page_print(*record);
     guard_close(*record);
     g_signal_connect(
         record->window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {

@@ -79,8 +79,15 @@ void emit_window_events(Backend& backend, GtkWidget* window, std::string_view la
 void watch_failures(WebKitWebView* view, std::string_view window, std::string_view product);
 // keys.cpp: find, print and reload keys.
 void add_browser_keys(Window& window);
-// close_guard.cpp: closing asks the page's beforeunload first.
+// close_guard.cpp: closing asks the page's beforeunload first; a close asked
+// for while a modal dialog is open is carried out once the dialog is gone.
 void guard_close(Window& window);
+// Whether a close of `window` was asked for and is kept or under way.
+bool close_pending(GtkWidget* window);
+// kept_close.cpp: a close asked for while a modal dialog holds GTK's grab
+// reaches keep_close instead of being dropped.
+void watch_closes_under_dialogs();
+void keep_close(GtkWidget* window);
 // spelling.cpp: spell checking in the person's languages.
 void enable_spell_checking(WebKitWebContext* context);
 // downloads.cpp: responses a page cannot show are saved into the download

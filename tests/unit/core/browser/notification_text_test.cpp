@@ -9,7 +9,7 @@ namespace vireo {
 namespace {
 
 TEST(NotificationText, KeepsShortTextsAndCutsLongOnesOnACharacterBoundary) {
-    const std::string e = "\xC3\xA9";          // é, two bytes
+    const std::string e = "\xC3\xA9";             // é, two bytes
     const std::string ellipsis = "\xE2\x80\xA6";  // …, three bytes
     const struct {
         std::string text;
@@ -29,7 +29,11 @@ TEST(NotificationText, KeepsShortTextsAndCutsLongOnesOnACharacterBoundary) {
         {"ab" + e + "cdefgh", 6, "ab" + ellipsis},
         {"abc" + e + "defgh", 7, "abc" + ellipsis},
         // Ill-formed bytes become U+FFFD, never a broken sequence.
-        {"a\xFF" "b", 10, "a\xEF\xBF\xBD" "b"},
+        {"a\xFF"
+         "b",
+         10,
+         "a\xEF\xBF\xBD"
+         "b"},
         {std::string(1 << 20, 'x'), 256, std::string(253, 'x') + ellipsis},
     };
     for (const auto& c : cases) {
