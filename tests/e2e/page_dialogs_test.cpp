@@ -60,8 +60,8 @@ public:
 
     void ends_with_status_zero(const std::string& when) {
         auto status = host_->process().wait(15s);
-        ASSERT_TRUE(status) << when << ": the program did not end after the person closed the window; "
-                            << windows() << " visible window(s)";
+        ASSERT_TRUE(status) << when << ": the program did not end after the person closed the window; " << windows()
+                            << " visible window(s)";
         EXPECT_EQ(*status, 0) << when << "; stderr: " << host_->process().stderr_text();
     }
 

@@ -77,6 +77,10 @@ void emit_window_events(Backend& backend, GtkWidget* window, std::string_view la
 // recovery.cpp: the view shows the shell's own page for an address that
 // cannot be reached (retrying it) and reloads after its web process died.
 void watch_failures(WebKitWebView* view, std::string_view window, std::string_view product);
+// unresponsive.cpp: a page that stops responding for a while (and is not
+// waiting on a question or dialog) makes the window ask "The page is not
+// responding", Wait or Reload.
+void ask_when_unresponsive(WebKitWebView* view);
 // keys.cpp: find, print and reload keys.
 void add_browser_keys(Window& window);
 // close_guard.cpp: closing asks the page's beforeunload first; a close asked

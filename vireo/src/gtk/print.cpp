@@ -37,10 +37,8 @@ gboolean on_page_print(WebKitWebView* view, WebKitPrintOperation* operation, gpo
     DialogThrottle& throttle = throttle_of(view);
     // Handled either way: the engine's own handler would open the dialog.
     if (close_pending(GTK_WIDGET(window)) || !throttle.may_open(DialogThrottle::Clock::now())) return TRUE;
-    if (run_dialog(operation, GTK_WIDGET(window)))
-        throttle.used();
-    else
-        throttle.dismissed(DialogThrottle::Clock::now());
+    if (run_dialog(operation, GTK_WIDGET(window))) throttle.used();
+    else throttle.dismissed(DialogThrottle::Clock::now());
     return TRUE;
 }
 
