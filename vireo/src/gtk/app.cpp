@@ -7,6 +7,7 @@
 namespace vireo {
 
 Result<void> Builder::run(Context context) && {
+    gtk::start_no_session_bus();
     // GTK's own command-line parsing is not used: the program takes no options.
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display: GTK could not be initialised");
     return run_host<gtk::Backend>(std::move(*this).build(std::move(context)));

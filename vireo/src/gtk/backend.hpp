@@ -17,8 +17,13 @@
 
 namespace vireo::gtk {
 
-// single_instance.cpp: the session bus's name, or an abstract socket without one.
+// single_instance.cpp: the session bus's name, or without one a socket in
+// the user's private runtime folder.
 std::unique_ptr<InstanceChannel> session_instance_channel();
+// session_bus.cpp: whether there is a session bus to use; before GTK starts,
+// start_no_session_bus keeps anything from launching one when there is none.
+bool session_bus_configured();
+void start_no_session_bus();
 
 struct Window final : HostWindow {
     // What GDK and the window manager report (window_system.cpp).

@@ -1,18 +1,26 @@
 // The means to hold the instance name on Linux (core/instance.hpp): a
-// well-known name on the session bus (on a connection of its own), or, with no session bus, an abstract
-// unix socket. The kernel and the bus let go of both when the process ends,
-// however it ends, so no lock file is ever left behind.
+// well-known name on the session bus (on a connection of its own), or, with
+// no session bus, an flock and a socket in the user's private runtime folder.
+// The kernel and the bus let go of both when the process ends, however it
+// ends, so nothing left behind holds the name.
 #include <gio/gio.h>
 #include <glib-unix.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "backend.hpp"
 
@@ -22,7 +30,8 @@ namespace {
 constexpr char kObjectPath[] = "/vireo/Instance";
 constexpr char kInterface[] = "vireo.Instance";
 constexpr char kIntrospection[] = "<node><interface name='vireo.Instance'><method name='Present'/></interface></node>";
-constexpr int kAnswerTimeoutMs = 5000;
+// The bus's own answer to RequestName.
+constexpr int kBusTimeoutMs = 1000;
 
 // A well-known name on the session bus; the holder serves one method, Present.
 class BusChannel final : public InstanceChannel {
@@ -42,7 +51,7 @@ public:
         VariantPtr reply(g_dbus_connection_call_sync(
             bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
             g_variant_new("(su)", std::string(name).c_str(), 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-            kAnswerTimeoutMs, nullptr, &raw));
+            kBusTimeoutMs, nullptr, &raw));
         ErrorPtr error(raw);
         if (!reply) return false;
         guint32 result = 0;
@@ -50,11 +59,11 @@ public:
         return result == 1 || result == 4;  // primary owner, or already the owner
     }
 
-    bool request_present(std::string_view name) override {
+    bool request_present(std::string_view name, std::chrono::milliseconds timeout) override {
         GError* raw = nullptr;
         VariantPtr reply(g_dbus_connection_call_sync(bus_.get(), std::string(name).c_str(), kObjectPath, kInterface,
                                                      "Present", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                     kAnswerTimeoutMs, nullptr, &raw));
+                                                     static_cast<int>(timeout.count()), nullptr, &raw));
         ErrorPtr error(raw);
         return reply != nullptr;
     }
@@ -99,45 +108,62 @@ struct FdCloser {
     FdCloser& operator=(const FdCloser&) = delete;
 };
 
-// An abstract unix socket named for the instance and the user; the holder
-// answers each connection it takes with one byte and presents its window.
+// Without a session bus: a lock file and a socket in a folder only this user
+// can enter, `$XDG_RUNTIME_DIR` (the user's runtime folder, mode 0700), else
+// `/tmp/vireo-<uid>` made with mode 0700; either must be this user's and
+// closed to others, or no claim is made. The holder keeps an flock(2) on
+// `<name>.lock`, which the kernel drops however the process ends, and
+// listens on `<name>.socket`, replacing a stale socket of a holder that
+// died; it answers each connection it takes with one byte and presents its
+// window. No other user can take or answer the claim: they cannot reach the
+// folder. (An abstract socket can be bound first by any user of the host.)
 class SocketChannel final : public InstanceChannel {
 public:
+    explicit SocketChannel(std::string folder) : folder_(std::move(folder)) {}
     ~SocketChannel() override {
         if (watch_ != 0) g_source_remove(watch_);
     }
 
     bool claim(std::string_view name, std::function<bool()> on_request) override {
         on_request_ = std::move(on_request);
+        if (folder_.empty()) return false;
+        const std::string base = folder_ + "/" + std::string(name);
+        auto lock = std::make_unique<FdCloser>(
+            open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (lock->fd < 0 || flock(lock->fd, LOCK_EX | LOCK_NB) != 0) return false;
+        auto address = address_of(base + ".socket");
+        if (!address) return false;
         auto socket = std::make_unique<FdCloser>(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (socket->fd < 0) return false;
-        auto [address, length] = address_of(name);
-        if (bind(socket->fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) return false;
+        // Only the lock's holder binds: a socket left here is a dead holder's.
+        unlink((base + ".socket").c_str());
+        if (bind(socket->fd, reinterpret_cast<const sockaddr*>(&address->first), address->second) != 0) return false;
         if (listen(socket->fd, 8) != 0) return false;
+        lock_ = std::move(lock);
         listener_ = std::move(socket);
         watch_ = g_unix_fd_add(listener_->fd, G_IO_IN, &SocketChannel::on_connection, this);
         return true;
     }
 
-    bool request_present(std::string_view name) override {
+    bool request_present(std::string_view name, std::chrono::milliseconds timeout) override {
+        if (folder_.empty()) return false;
+        auto address = address_of(folder_ + "/" + std::string(name) + ".socket");
+        if (!address) return false;
         FdCloser socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (socket.fd < 0) return false;
-        auto [address, length] = address_of(name);
-        if (connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) return false;
+        if (connect(socket.fd, reinterpret_cast<const sockaddr*>(&address->first), address->second) != 0) return false;
         pollfd answer{socket.fd, POLLIN, 0};
         char byte = 0;
-        return poll(&answer, 1, kAnswerTimeoutMs) == 1 && read(socket.fd, &byte, 1) == 1;
+        return poll(&answer, 1, static_cast<int>(timeout.count())) == 1 && read(socket.fd, &byte, 1) == 1;
     }
 
 private:
-    // "\0<name>-<uid>": abstract names are shared by all users of the host.
-    static std::pair<sockaddr_un, socklen_t> address_of(std::string_view name) {
+    static std::optional<std::pair<sockaddr_un, socklen_t>> address_of(const std::string& path) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::string text = std::string(name) + "-" + std::to_string(getuid());
-        text.resize(std::min(text.size(), sizeof(address.sun_path) - 1));
-        std::memcpy(address.sun_path + 1, text.data(), text.size());
-        return {address, static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + text.size())};
+        if (path.size() >= sizeof(address.sun_path)) return std::nullopt;
+        std::memcpy(address.sun_path, path.data(), path.size());
+        return std::pair{address, static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1)};
     }
 
     static gboolean on_connection(int fd, GIOCondition, gpointer self) {
@@ -150,18 +176,33 @@ private:
         return G_SOURCE_CONTINUE;
     }
 
+    std::string folder_;
+    std::unique_ptr<FdCloser> lock_;  // held until the process ends
     std::unique_ptr<FdCloser> listener_;
     guint watch_ = 0;
     std::function<bool()> on_request_;
 };
 
-// A session bus this process may use without starting one: GLib would
-// otherwise launch a private bus for the display.
-bool session_bus_configured() {
-    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && *address != '\0') return true;
-    GCharPtr path(g_build_filename(g_get_user_runtime_dir(), "bus", nullptr));
-    return g_file_test(path.get(), G_FILE_TEST_EXISTS);
+// A folder of this user's that no one else may enter.
+bool private_folder(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+// Where the socket channel keeps its files, or why there is no such place.
+std::variant<std::string, std::string> socket_folder() {
+    if (const char* runtime = g_getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
+        if (private_folder(runtime)) return std::variant<std::string, std::string>(std::in_place_index<0>, runtime);
+        return std::variant<std::string, std::string>(
+            std::in_place_index<1>, std::string("$XDG_RUNTIME_DIR (") + runtime + ") is not this user's alone");
+    }
+    const std::string folder = "/tmp/vireo-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::variant<std::string, std::string>(std::in_place_index<1>, folder + ": " + std::strerror(errno));
+    if (!private_folder(folder))
+        return std::variant<std::string, std::string>(std::in_place_index<1>,
+                                                      folder + " is not a folder of this user's alone");
+    return std::variant<std::string, std::string>(std::in_place_index<0>, folder);
 }
 
 // A connection of the instance's own, not the process's shared one: the bus
@@ -187,7 +228,13 @@ std::unique_ptr<InstanceChannel> session_instance_channel() {
     if (session_bus_configured()) {
         if (auto bus = own_connection()) return std::make_unique<BusChannel>(std::move(bus));
     }
-    return std::make_unique<SocketChannel>();
+    auto folder = socket_folder();
+    if (folder.index() == 1) {
+        // Nowhere to hold the name safely: no start can claim it (status 101).
+        std::fprintf(stderr, "vireo: cannot hold the instance name: %s\n", std::get<1>(folder).c_str());
+        return std::make_unique<SocketChannel>(std::string());
+    }
+    return std::make_unique<SocketChannel>(std::get<0>(std::move(folder)));
 }
 
 }  // namespace vireo::gtk
