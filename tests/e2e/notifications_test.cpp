@@ -198,5 +198,47 @@ TEST_F(Notifications, ReachTheDesktopServiceWhoseClicksAndClosesReachThePage) {
         << "the service was not asked to close notification " << second;
 }
 
+// A page's notification of 70 MiB title and body: the message would be over
+// the bus's limit, which drops the sending connection. The texts arrive cut,
+// and the instance name stays held: a second start on the profile hands over.
+TEST_F(Notifications, AHugeOneIsCutAndCostsNeitherTheBusNorTheInstanceName) {
+    NotificationService service(bus_.address());
+    ASSERT_TRUE(service.ready()) << "the stand-in notification service did not take its name";
+    ASSERT_NO_FATAL_FAILURE(start("vireo-e2e-notifications-huge"));
+    auto question = ask_and_see_question();
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(click_button(xid_, *question, "Allow")) << "xdotool could not click Allow";
+    ASSERT_TRUE(host_->wait_for("window.__answer === 'granted'", 10s)) << "the page's answer: " << answer();
+
+    ASSERT_EQ(host_->eval("const big = 'x'.repeat(70 * 1024 * 1024);"
+                          "window.__huge = new Notification('T' + big, {body: 'B' + big}); return true;"),
+              true);
+    ASSERT_TRUE(service.wait_notices(1, 30s))
+        << "no Notify call reached the service; stderr: " << host_->process().stderr_text();
+    const NotificationService::Notice huge = service.notices()[0];
+    EXPECT_TRUE(huge.summary.size() <= 256 && huge.summary.starts_with("Txxx"))
+        << "title of " << huge.summary.size() << " bytes: " << huge.summary.substr(0, 40);
+    EXPECT_TRUE(huge.body.size() <= 4096 && huge.body.starts_with("Bxxx"))
+        << "body of " << huge.body.size() << " bytes: " << huge.body.substr(0, 40);
+
+    // Later notifications still reach the desktop.
+    ASSERT_EQ(host_->eval("new Notification('After', {body: 'small'}); return true;"), true);
+    ASSERT_TRUE(service.wait_notices(2)) << "a notification after the huge one did not arrive";
+    EXPECT_EQ(service.notices()[1].summary, "After");
+
+    const std::string second_title = "vireo-e2e-notifications-second";
+    Process second({VIREO_TEST_HOST,
+                    json::array({{{"label", "main"}, {"url", server_.url("/")}, {"title", second_title}}}).dump()},
+                   {{"DBUS_SESSION_BUS_ADDRESS", bus_.address()},
+                    {"XDG_DATA_HOME", home_.str()},
+                    {"XDG_CACHE_HOME", home_.str() + "/cache"},
+                    {"NO_AT_BRIDGE", "1"}});
+    auto status = second.wait(10s);
+    ASSERT_TRUE(status) << "the second start did not end; stderr: " << second.stderr_text();
+    EXPECT_EQ(*status, 0) << "stderr: " << second.stderr_text();
+    EXPECT_FALSE(find_window(second_title, 0ms).has_value()) << "the second start ran beside the first";
+    EXPECT_FALSE(host_->process().wait(0ms).has_value()) << "the first instance ended";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -2,7 +2,8 @@
 // address that refuses connections (the shell's own page, then the
 // application as soon as it answers, without a click), a web process that
 // dies (the page comes back and the bridge works), and closing the window
-// while a slow command runs on the worker pool (a clean exit).
+// while a slow command runs on the worker pool (a clean exit); a page that
+// stops responding is asked about, never reloaded unasked.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include "host.hpp"
 #include "http_server.hpp"
 #include "input.hpp"
+#include "shell_widgets.hpp"
 
 namespace e2e {
 namespace {
@@ -99,9 +101,37 @@ TEST(Recovery, PageComesBackAfterItsWebProcessIsKilled) {
     EXPECT_EQ(host.process().count_stderr("the web process of window"), 1u) << host.process().stderr_text();
 }
 
-// A page stuck in a loop: the engine reports its web process unresponsive;
-// after a few reports the shell ends the process and reloads the page.
-TEST(Recovery, PageStuckInALoopIsReloaded) {
+// The X id of a visible window of `pid` other than `main` (a dialog), or "".
+std::string dialog_of(pid_t pid, const std::string& main) {
+    auto out = run_capture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, 3s);
+    std::istringstream lines(out.value_or(""));
+    for (std::string id; std::getline(lines, id);)
+        if (!id.empty() && id != main) return id;
+    return "";
+}
+
+const std::string kNotResponding = "vireo-unresponsive-question";
+
+// Waits for "The page is not responding", pressing a key now and then: the
+// engine notices an unresponsive web process when it has input for it, as a
+// person's keys or clicks would be.
+std::optional<ShellWidget> wait_not_responding(Host& host, std::chrono::milliseconds timeout) {
+    std::optional<ShellWidget> question;
+    std::string seen;
+    wait_until(
+        [&] {
+            press({"a"});
+            question = wait_widget(host, kNotResponding, "The page is not responding", seen, 0ms);
+            return question.has_value();
+        },
+        timeout, 1s);
+    return question;
+}
+
+// A page that computes for a long while is never reloaded by the shell: the
+// person is asked, Wait (Escape) lets it finish with its state, Reload (a
+// real click) ends its process and loads it anew.
+TEST(Recovery, APageThatStopsRespondingIsAskedAboutNeverReloadedUnasked) {
     TempDir home;
     HttpServer server;
     server.page("/", "<!doctype html><title>hang</title><p>hang</p>");
@@ -110,21 +140,71 @@ TEST(Recovery, PageStuckInALoopIsReloaded) {
     const auto xid = find_window("vireo-e2e-hang");
     ASSERT_TRUE(xid);
     ASSERT_TRUE(activate(*xid));
-    host.eval("window.marker = 'old page'; setTimeout(() => { for (;;) {} }, 100); return 1;");
-    // The engine notices an unresponsive web process when it has input for
-    // it, as a person's keys or clicks would be: press a key now and then.
-    const bool reloaded = wait_until(
-        [&] {
-            press({"a"});
-            return host.process().wait_stderr("the page of window 'main' is not responding; reloading it", 1s);
-        },
-        40s);
-    EXPECT_TRUE(reloaded) << "stderr: " << host.process().stderr_text();
+    const pid_t pid = host.process().pid();
+
+    // Busy for 32 s, then done: asked on the way, and Wait keeps the page.
+    host.eval("window.marker = 'old page'; setTimeout(() => { const end = Date.now() + 32000;"
+              "while (Date.now() < end) {} window.done = true; }, 100); return 1;");
+    auto question = wait_not_responding(host, 30s);
+    ASSERT_TRUE(question) << "no \"The page is not responding\" question within 30 s; stderr: "
+                          << host.process().stderr_text();
+    EXPECT_TRUE(question->button("_Wait") && question->button("_Reload")) << question->describe();
+    const std::string dialog = dialog_of(pid, *xid);
+    ASSERT_FALSE(dialog.empty()) << "the question has no window of its own";
+    ASSERT_TRUE(activate(dialog));
+    ASSERT_TRUE(press({"Escape"}));
+    EXPECT_TRUE(host.wait_for("window.done === true", 30s)) << "the page did not finish its work after Wait";
+    EXPECT_EQ(host.eval("return window.marker === undefined ? null : window.marker;"), "old page")
+        << "the page was reloaded although the person chose to wait";
+    std::string seen;
+    EXPECT_TRUE(wait_until([&] { return dialog_of(pid, *xid).empty(); }, 10s))
+        << "the question stayed after the page answered again";
+
+    // Stuck for good: Reload, clicked, loads the page anew.
+    host.eval("setTimeout(() => { for (;;) {} }, 100); return 1;");
+    question = wait_not_responding(host, 40s);
+    ASSERT_TRUE(question) << "no question for a page stuck in a loop; stderr: " << host.process().stderr_text();
+    const std::string stuck = dialog_of(pid, *xid);
+    ASSERT_FALSE(stuck.empty());
+    ASSERT_TRUE(click_button(stuck, *question, "_Reload")) << "xdotool could not click Reload";
     ASSERT_TRUE(host.wait_for("document.readyState === 'complete' && window.marker === undefined && "
                               "!!window.__VIREO_INTERNALS__",
                               20s))
-        << "the page stuck in a loop was not reloaded";
+        << "Reload did not load the page anew";
     EXPECT_EQ(host.eval(kGreet), kGreeting);
+}
+
+// A page waiting on a question of the shell (the clipboard read blocks its
+// web process until the person answers) is not hung: no "not responding"
+// question and no reload, however long the person takes.
+TEST(Recovery, APageWaitingOnAQuestionIsNeitherAskedAboutNorReloaded) {
+    TempDir home;
+    HttpServer server;
+    server.page("/", "<!doctype html><title>paste</title><button id=read style='font-size: 20px'>Paste</button>"
+                     "<script>document.getElementById('read').onclick = () => navigator.clipboard.readText()"
+                     ".then(t => window.read = 'read', e => window.read = 'refused: ' + e);</script>");
+    Host host(json::array({{{"label", "main"}, {"url", server.url("/")}, {"title", "vireo-e2e-paste"}}}), home.str());
+    ASSERT_TRUE(host.wait_loaded(server.url("/")));
+    const auto xid = find_window("vireo-e2e-paste");
+    ASSERT_TRUE(xid);
+    ASSERT_TRUE(activate(*xid));
+    host.eval("window.marker = 'old page'; return 1;");
+    ASSERT_TRUE(click_element(host, *xid, "document.getElementById('read')"));
+    std::string seen;
+    auto asked = wait_widget(host, "vireo-permission-question", "clipboard", seen);
+    ASSERT_TRUE(asked) << "expected the clipboard question, saw: " << seen;
+
+    // Longer than the shell waits before asking about a hung page.
+    const bool hung_question = wait_until([&] { return press({"a"}) && dialog_of(host.process().pid(), *xid) != ""; },
+                                          25s, 1s);
+    EXPECT_FALSE(hung_question) << "the page waiting on the person was taken for hung";
+    EXPECT_EQ(host.process().count_stderr("not responding"), 0u) << host.process().stderr_text();
+    auto still = wait_widget(host, "vireo-permission-question", "clipboard", seen, 0ms);
+    ASSERT_TRUE(still) << "the clipboard question went away while the person had not answered: " << seen;
+    ASSERT_TRUE(click_button(*xid, *still, "Deny")) << "xdotool could not click Deny";
+    EXPECT_TRUE(host.wait_for("window.read !== undefined", 10s)) << "the page's read was not answered";
+    EXPECT_EQ(host.eval("return window.marker === undefined ? null : window.marker;"), "old page")
+        << "the page was reloaded while it waited on the person";
 }
 
 TEST(Recovery, ClosingTheWindowWhileSlowCommandsRunExitsCleanly) {

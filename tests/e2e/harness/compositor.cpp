@@ -91,8 +91,14 @@ void CompositorEnvironment::SetUp() {
         15s, 50ms);
     ASSERT_TRUE(up) << "sway made no Wayland and IPC sockets in " << runtime_dir_
                     << " within 15 s; stderr: " << sway_->stderr_text();
-    setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
-    setenv("WAYLAND_DISPLAY", sockets.first.c_str(), 1);
+    // The clients keep a runtime folder of their own, as on a desktop, where
+    // the shell's instance claim requires one closed to others; an absolute
+    // WAYLAND_DISPLAY reaches the compositor's socket from there.
+    std::string own = (fs::temp_directory_path() / "vireo-wayland-own-XXXXXX").string();
+    ASSERT_NE(mkdtemp(own.data()), nullptr) << "cannot make the clients' runtime folder";
+    own_runtime_ = own;
+    setenv("XDG_RUNTIME_DIR", own_runtime_.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", (runtime_dir_ + "/" + sockets.first).c_str(), 1);
     setenv("SWAYSOCK", sockets.second.c_str(), 1);
     setenv("GDK_BACKEND", "wayland", 1);
     const bool answers = wait_until(
@@ -107,6 +113,7 @@ void CompositorEnvironment::TearDown() {
     sway_.reset();
     std::error_code ec;
     if (!runtime_dir_.empty()) fs::remove_all(runtime_dir_, ec);
+    if (!own_runtime_.empty()) fs::remove_all(own_runtime_, ec);
 }
 
 bool compositor_command(const std::string& command) { return run_capture({"swaymsg", command}, 5s).has_value(); }

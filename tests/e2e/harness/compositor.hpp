@@ -22,7 +22,8 @@ public:
     void TearDown() override;
 
 private:
-    std::string runtime_dir_;
+    std::string runtime_dir_;  // the compositor's, where its sockets are
+    std::string own_runtime_;  // the tests' and the shell's: this user's alone (mode 0700)
     std::unique_ptr<Process> sway_;
 };
 

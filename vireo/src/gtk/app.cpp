@@ -5,10 +5,12 @@
 #include "core/bridge/app_origin.hpp"
 #include "core/desktop/activation.hpp"
 #include "backend.hpp"
+#include "print.hpp"
 
 namespace vireo {
 
 Result<void> Builder::run(Context context) && {
+    gtk::start_no_session_bus();
     // Read before GTK opens the display, which takes the launcher's token for
     // this process's own first window.
     std::string launch_token = launch_activation_token([](const char* name) { return std::getenv(name); });
@@ -63,6 +65,7 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     gtk_box_pack_start(GTK_BOX(record->content), GTK_WIDGET(record->view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(record->window), record->content);
     add_browser_keys(*record);
+    handle_page_print(*record);
     guard_close(*record);
     watch_downloads(*record);
     follow_fullscreen(*record);

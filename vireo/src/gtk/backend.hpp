@@ -19,8 +19,13 @@
 
 namespace vireo::gtk {
 
-// single_instance.cpp: the session bus's name, or an abstract socket without one.
+// single_instance.cpp: the session bus's name, or without one a socket in
+// the user's private runtime folder.
 std::unique_ptr<InstanceChannel> session_instance_channel();
+// session_bus.cpp: whether there is a session bus to use; before GTK starts,
+// start_no_session_bus keeps anything from launching one when there is none.
+bool session_bus_configured();
+void start_no_session_bus();
 
 struct Window final : HostWindow {
     // What GDK and the window manager report (window_system.cpp).
@@ -85,10 +90,21 @@ void emit_window_events(Backend& backend, GtkWidget* window, std::string_view la
 // recovery.cpp: the view shows the shell's own page for an address that
 // cannot be reached (retrying it) and reloads after its web process died.
 void watch_failures(WebKitWebView* view, std::string_view window, std::string_view product);
+// unresponsive.cpp: a page that stops responding for a while (and is not
+// waiting on a question or dialog) makes the window ask "The page is not
+// responding", Wait or Reload.
+void ask_when_unresponsive(WebKitWebView* view);
 // keys.cpp: find, print and reload keys.
 void add_browser_keys(Window& window);
-// close_guard.cpp: closing asks the page's beforeunload first.
+// close_guard.cpp: closing asks the page's beforeunload first; a close asked
+// for while a modal dialog is open is carried out once the dialog is gone.
 void guard_close(Window& window);
+// Whether a close of `window` was asked for and is kept or under way.
+bool close_pending(GtkWidget* window);
+// kept_close.cpp: a close asked for while a modal dialog holds GTK's grab
+// reaches keep_close instead of being dropped.
+void watch_closes_under_dialogs();
+void keep_close(GtkWidget* window);
 // spelling.cpp: spell checking in the person's languages.
 void enable_spell_checking(WebKitWebContext* context);
 // downloads.cpp: responses a page cannot show are saved into the download

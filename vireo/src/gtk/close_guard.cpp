@@ -5,7 +5,9 @@
 // the person's work, they are asked "Leave page?". The window closes through
 // the normal path (destroy) only when the engine then reports that the page
 // agreed ("close"). The engine's own question is drawn inside the view; a
-// dialog of the window's own is what a person expects from a browser.
+// dialog of the window's own is what a person expects from a browser. A close
+// asked for while a modal dialog is open (kept_close.cpp) is kept and asked
+// again once the dialog's grab is gone.
 #include "backend.hpp"
 
 namespace vireo::gtk {
@@ -18,9 +20,25 @@ struct CloseGuard {
     WebKitWebView* view = nullptr;
     bool closing = false;           // a close was asked for and the page has not refused it
     GtkWidget* question = nullptr;  // the "Leave page?" dialog while it shows
+    bool kept = false;              // a close asked for under a dialog, carried out after it
 };
 
 CloseGuard& guard_of(gpointer window) { return *static_cast<CloseGuard*>(g_object_get_data(G_OBJECT(window), kData)); }
+
+// The dialog is gone (the window is no longer shadowed by a grab): the kept
+// close is asked for again, through the usual path, once GTK is done with it.
+void on_grab_notify(GtkWidget* window, gboolean unshadowed, gpointer) {
+    CloseGuard& g = guard_of(window);
+    if (!unshadowed || !g.kept) return;
+    g.kept = false;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer w) {
+            if (!gtk_widget_in_destruction(GTK_WIDGET(w))) gtk_window_close(GTK_WINDOW(w));
+            return G_SOURCE_REMOVE;
+        },
+        g_object_ref(window), g_object_unref);
+}
 
 // Runs after the close-requested listeners have let the close go on.
 gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer) {
@@ -78,6 +96,18 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer w
 
 }  // namespace
 
+void keep_close(GtkWidget* window) {
+    auto* g = static_cast<CloseGuard*>(g_object_get_data(G_OBJECT(window), kData));
+    // The "Leave page?" of a close already answers this one.
+    if (g == nullptr || (g->question != nullptr && g->closing)) return;
+    g->kept = true;
+}
+
+bool close_pending(GtkWidget* window) {
+    auto* g = static_cast<CloseGuard*>(g_object_get_data(G_OBJECT(window), kData));
+    return g != nullptr && (g->kept || g->closing);
+}
+
 void guard_close(Window& window) {
     g_object_set_data_full(G_OBJECT(window.window), kData, new CloseGuard{window.view},
                            [](gpointer p) { delete static_cast<CloseGuard*>(p); });
@@ -85,6 +115,8 @@ void guard_close(Window& window) {
     g_signal_connect(window.window, "delete-event", G_CALLBACK(on_delete), nullptr);
     g_signal_connect(window.view, "close", G_CALLBACK(on_view_close), window.window);
     g_signal_connect(window.view, "script-dialog", G_CALLBACK(on_script_dialog), window.window);
+    g_signal_connect(window.window, "grab-notify", G_CALLBACK(on_grab_notify), nullptr);
+    watch_closes_under_dialogs();
 }
 
 }  // namespace vireo::gtk

@@ -30,15 +30,6 @@ Follower& follower() {
     return instance;
 }
 
-// A session bus this process may use without starting one: GLib would
-// otherwise launch a private bus for the display.
-bool session_bus_configured() {
-    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && *address != '\0') return true;
-    GCharPtr path(g_build_filename(g_get_user_runtime_dir(), "bus", nullptr));
-    return g_file_test(path.get(), G_FILE_TEST_EXISTS);
-}
-
 // The number inside a setting's value; Read wraps it in one more variant.
 std::optional<uint32_t> number(GVariant* value) {
     VariantPtr held(g_variant_ref(value));

@@ -6,19 +6,10 @@
 
 #include "backend.hpp"
 #include "find_bar.hpp"
+#include "print.hpp"
 
 namespace vireo::gtk {
 namespace {
-
-// The system print dialog for the page; printing goes on after the dialog
-// closes, so the operation keeps itself until it has finished.
-void print_page(Window& w) {
-    auto operation = adopt(webkit_print_operation_new(w.view));
-    if (webkit_print_operation_run_dialog(operation.get(), GTK_WINDOW(w.window)) ==
-        WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-        g_signal_connect(operation.release(), "finished", G_CALLBACK(g_object_unref), nullptr);
-    }
-}
 
 void reload(Window& w) { webkit_web_view_reload(w.view); }
 void reload_past_cache(Window& w) { webkit_web_view_reload_bypass_cache(w.view); }

@@ -4,6 +4,8 @@
 // front, with the token of the service's ActivationToken signal when it sent
 // one (needed on Wayland), NotificationClosed closes it for the page, and a page that closes
 // one closes it on the desktop too. Without a service it is closed at once.
+// Titles and bodies are cut (core/browser/notification_text.hpp) so that no
+// page can send a message too big for the bus.
 //   freedesktop.org desktop notifications: org.freedesktop.Notifications on the session bus
 #include <cstdio>
 #include <map>
@@ -11,6 +13,7 @@
 
 #include "core/desktop/activation.hpp"
 #include "backend.hpp"
+#include "core/browser/notification_text.hpp"
 
 namespace vireo::gtk {
 namespace {
@@ -70,11 +73,16 @@ struct Desktop::Pending {
 };
 
 bool Desktop::connect() {
-    if (bus_) return true;
+    if (bus_ && !g_dbus_connection_is_closed(bus_.get())) return true;
+    // A connection the bus dropped takes its notifications with it; the next
+    // one is sent on a new connection.
+    shown_.clear();
     GError* raw = nullptr;
     bus_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     ErrorPtr error(raw);
     if (!bus_) return false;
+    // A dropped connection must not end the program.
+    g_dbus_connection_set_exit_on_close(bus_.get(), FALSE);
     for (const char* name : {"ActivationToken", "ActionInvoked", "NotificationClosed"}) {
         g_dbus_connection_signal_subscribe(
             bus_.get(), kService, kService, name, kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
@@ -122,10 +130,10 @@ void Desktop::send(std::unique_ptr<Pending> pending) {
     WebKitNotification* notification = pending->notification.get();
     const Context& context = backend_->shell().context;
     const std::string app = context.config().product_name.value_or(context.config().identifier);
-    const char* body = webkit_notification_get_body(notification);
+    const char* raw_body = webkit_notification_get_body(notification);
+    const std::string body = notification_text(raw_body != nullptr ? raw_body : "", kNotificationBodyBytes);
     // Page text stays text: escaped where the service would read markup.
-    GCharPtr escaped(*body_markup_ ? g_markup_escape_text(body != nullptr ? body : "", -1)
-                                   : g_strdup(body ? body : ""));
+    GCharPtr escaped(*body_markup_ ? g_markup_escape_text(body.c_str(), -1) : g_strdup(body.c_str()));
 
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
@@ -133,10 +141,10 @@ void Desktop::send(std::unique_ptr<Pending> pending) {
     if (auto icon = context.default_icon(); icon && icon->valid())
         g_variant_builder_add(&hints, "{sv}", "image-data", icon_hint(*icon));
     const gchar* actions[] = {"default", "Open", nullptr};
-    const char* title = webkit_notification_get_title(notification);
+    const char* raw_title = webkit_notification_get_title(notification);
+    const std::string title = notification_text(raw_title != nullptr ? raw_title : "", kNotificationTitleBytes);
     GVariant* args = g_variant_new("(susss^as@a{sv}i)", app.c_str(), 0u, context.config().identifier.c_str(),
-                                   title != nullptr ? title : "", escaped.get(), actions, g_variant_builder_end(&hints),
-                                   -1);
+                                   title.c_str(), escaped.get(), actions, g_variant_builder_end(&hints), -1);
     // A page that closes it before the service has answered.
     pending->closed_handler = g_signal_connect(
         notification, "closed",

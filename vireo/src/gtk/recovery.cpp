@@ -1,8 +1,9 @@
 // A view that comes back by itself: an address that cannot be reached shows
 // the shell's own page and is retried with backoff until it answers; a
 // refused certificate shows its reason and is never bypassed; a web process
-// that dies (crash or memory limit) is reloaded, a few times a minute at most,
-// and so is one that stays unresponsive (a page stuck in a loop).
+// that dies (crash or memory limit) is reloaded, a few times a minute at most.
+// A page that stops responding is never reloaded here: the person is asked
+// (unresponsive.cpp).
 #include <cstdio>
 #include <string>
 
@@ -18,17 +19,14 @@ struct Recovery {
     std::string product;
     RetrySchedule schedule;
     ReloadBudget reloads;
-    UnresponsiveRule unresponsive;
     std::string failing_uri;
     guint timer = 0;
-    guint hung_timer = 0;           // reports an unresponsive web process while it stays so
     bool failed = false;            // the current load failed
     bool expect_own_page = false;   // the next load is the shell's own page
     bool showing_own_page = false;  // the current content is the shell's own page
 
     ~Recovery() {
         if (timer != 0) g_source_remove(timer);
-        if (hung_timer != 0) g_source_remove(hung_timer);
     }
 };
 
@@ -137,37 +135,6 @@ void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason rea
     webkit_web_view_reload(view);
 }
 
-// One report of an unresponsive web process; after a few in a row the
-// process is ended and the page reloaded, within the same budget as crashes.
-gboolean report_unresponsive(gpointer data) {
-    auto* view = WEBKIT_WEB_VIEW(data);
-    Recovery& r = state(view);
-    if (webkit_web_view_get_is_web_process_responsive(view)) {
-        r.hung_timer = 0;
-        return G_SOURCE_REMOVE;
-    }
-    if (!r.unresponsive.report(UnresponsiveRule::Clock::now())) return G_SOURCE_CONTINUE;
-    r.hung_timer = 0;
-    if (!r.reloads.take(ReloadBudget::Clock::now())) {
-        std::fprintf(stderr, "vireo: the page of window '%s' is not responding; not reloading it again\n",
-                     r.window.c_str());
-        return G_SOURCE_REMOVE;
-    }
-    std::fprintf(stderr, "vireo: the page of window '%s' is not responding; reloading it\n", r.window.c_str());
-    webkit_web_view_terminate_web_process(view);
-    webkit_web_view_reload(view);
-    return G_SOURCE_REMOVE;
-}
-
-void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer) {
-    Recovery& r = state(view);
-    if (webkit_web_view_get_is_web_process_responsive(view) || r.hung_timer != 0) return;
-    report_unresponsive(view);
-    // The engine says so once; while it stays unresponsive, report it again
-    // every two seconds (the timer ends when the view goes).
-    r.hung_timer = g_timeout_add_seconds(2, report_unresponsive, view);
-}
-
 }  // namespace
 
 void watch_failures(WebKitWebView* view, std::string_view window, std::string_view product) {
@@ -179,7 +146,7 @@ void watch_failures(WebKitWebView* view, std::string_view window, std::string_vi
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_ended), nullptr);
-    g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), nullptr);
+    ask_when_unresponsive(view);
 }
 
 }  // namespace vireo::gtk

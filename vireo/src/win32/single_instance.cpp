@@ -4,6 +4,7 @@
 // the instance that a later start finds and asks to present the window.
 //   https://learn.microsoft.com/windows/win32/api/synchapi/nf-synchapi-createmutexw
 //   https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-allowsetforegroundwindow
+#include <chrono>
 #include <memory>
 #include <type_traits>
 
@@ -15,8 +16,6 @@ namespace vireo::win32 {
 namespace {
 
 constexpr wchar_t kClass[] = L"VireoInstance";
-// Bounded so a later start never waits on a holder that stopped answering.
-constexpr UINT kAnswerLimitMs = 5000;
 
 UINT present_message() {
     static const UINT message = RegisterWindowMessageW(L"VireoPresentInstance");
@@ -63,8 +62,9 @@ public:
     }
 
     // The holder may bring its window to the front only if this process,
-    // which the person just started, lets it.
-    bool request_present(std::string_view name, std::string_view) override {
+    // which the person just started, lets it. Bounded by what the core gives
+    // (SMTO_ABORTIFHUNG also gives up at once on a hung holder).
+    bool request_present(std::string_view name, std::string_view, std::chrono::milliseconds timeout) override {
         HWND holder = FindWindowExW(HWND_MESSAGE, nullptr, kClass, widen(name).c_str());
         if (holder == nullptr) return false;
         DWORD process = 0;
@@ -72,7 +72,7 @@ public:
         if (process != 0) AllowSetForegroundWindow(process);
         DWORD_PTR answer = 0;
         const LRESULT sent = SendMessageTimeoutW(holder, present_message(), 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                                                 kAnswerLimitMs, &answer);
+                                                 static_cast<UINT>(timeout.count()), &answer);
         return sent != 0 && answer == 1;
     }
 

@@ -2,6 +2,9 @@
 // page shown while the application's address cannot be reached.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/browser/recovery.hpp"
 
 namespace vireo {
@@ -18,18 +21,47 @@ TEST(RetrySchedule, DoublesUpToThirtySecondsAndStartsOver) {
     EXPECT_EQ(schedule.next(), seconds(1));
 }
 
-TEST(UnresponsiveRule, ReloadsAfterThreeReportsCloseTogether) {
-    UnresponsiveRule rule;
-    const UnresponsiveRule::Clock::time_point t0{};
-    EXPECT_FALSE(rule.report(t0));
-    EXPECT_FALSE(rule.report(t0 + seconds(2)));
-    EXPECT_TRUE(rule.report(t0 + seconds(4)));   // the third in a row
-    EXPECT_FALSE(rule.report(t0 + seconds(6)));  // counting starts over
-    EXPECT_FALSE(rule.report(t0 + seconds(8)));
-    // A gap longer than 15 s means the page recovered in between.
-    EXPECT_FALSE(rule.report(t0 + seconds(30)));
-    EXPECT_FALSE(rule.report(t0 + seconds(32)));
-    EXPECT_TRUE(rule.report(t0 + seconds(34)));
+TEST(UnresponsiveRule, AsksAfterFifteenQuietSecondsNeverDuringADialogAndNeverReloadsItself) {
+    // Each step at `at` seconds: a report (with or without a dialog open for
+    // the view) and whether it asks, or the person's Wait, or the page
+    // answering again.
+    enum Kind { Report, DialogReport, Wait, Answers };
+    struct Step {
+        Kind kind;
+        int at;
+        bool asks = false;
+    };
+    const struct {
+        std::string name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"asked once after 15 s of reports",
+         {{Report, 0}, {Report, 2}, {Report, 14}, {Report, 15, true}, {Report, 17}, {Report, 40}}},
+        {"the old rule's three reports in 4 s ask nothing", {{Report, 0}, {Report, 2}, {Report, 4}, {Report, 6}}},
+        {"no time runs while a dialog is open",
+         {{Report, 0}, {DialogReport, 10}, {DialogReport, 30}, {Report, 32}, {Report, 44}, {Report, 45, true}}},
+        {"Wait asks again 15 s later",
+         {{Report, 0}, {Report, 15, true}, {Wait, 20}, {Report, 22}, {Report, 34}, {Report, 35, true}}},
+        {"answering starts over",
+         {{Report, 0}, {Report, 10}, {Answers, 11}, {Report, 12}, {Report, 26}, {Report, 27, true}}},
+        {"a gap over 15 s between reports is a new hang",
+         {{Report, 0}, {Report, 10}, {Report, 26}, {Report, 40}, {Report, 41, true}}},
+    };
+    for (const auto& c : cases) {
+        UnresponsiveRule rule;
+        const UnresponsiveRule::Clock::time_point t0{};
+        for (const Step& s : c.steps) {
+            const auto now = t0 + seconds(s.at);
+            switch (s.kind) {
+            case Report:
+            case DialogReport:
+                EXPECT_EQ(rule.report(now, s.kind == DialogReport), s.asks) << c.name << ", report at " << s.at << " s";
+                break;
+            case Wait: rule.waited(now); break;
+            case Answers: rule.responsive(); break;
+            }
+        }
+    }
 }
 
 TEST(ReloadBudget, AllowsThreeReloadsInAnyMinute) {

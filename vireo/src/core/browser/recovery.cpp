@@ -57,12 +57,23 @@ bool ReloadBudget::take(Clock::time_point now) {
     return true;
 }
 
-bool UnresponsiveRule::report(Clock::time_point now) {
-    repeats_ = repeats_ > 0 && now - last_ <= kGap ? repeats_ + 1 : 1;
+bool UnresponsiveRule::report(Clock::time_point now, bool dialog_open) {
+    if (!since_ || now - last_ > kGap || dialog_open) since_ = now;
     last_ = now;
-    if (repeats_ < kRepeats) return false;
-    repeats_ = 0;
+    if (asking_ || now - *since_ < kAskAfter) return false;
+    asking_ = true;
     return true;
+}
+
+void UnresponsiveRule::waited(Clock::time_point now) {
+    asking_ = false;
+    since_ = now;
+    last_ = now;
+}
+
+void UnresponsiveRule::responsive() {
+    since_.reset();
+    asking_ = false;
 }
 
 std::string unreachable_page_html(const UnreachablePage& page) {

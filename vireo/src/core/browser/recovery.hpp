@@ -41,22 +41,32 @@ private:
     std::deque<Clock::time_point> recent_;
 };
 
-// A page whose process keeps reporting itself unresponsive is reloaded once
-// the report has come `kRepeats` times in a row, each within `kGap` of the
-// one before (the engine repeats it every few seconds while the page hangs);
-// the reload then takes from the same ReloadBudget as a dead process's.
+// A page whose process stops answering is never reloaded on its own: once it
+// has not answered for `kAskAfter` in a row, the person is asked whether to
+// wait or reload it. The time does not run while a question or dialog is open
+// for the view (the page may be waiting on the person), and Wait starts it
+// over. The engine reports a hang every few seconds while it lasts; a gap of
+// more than `kGap` between two reports means the page answered in between.
 class UnresponsiveRule {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr unsigned kRepeats = 3;
+    static constexpr std::chrono::seconds kAskAfter{15};
     static constexpr std::chrono::seconds kGap{15};
 
-    // One report at `now`: true when the page should be reloaded now.
-    bool report(Clock::time_point now);
+    // One report at `now`; `dialog_open`: a question or dialog (other than
+    // this rule's own) is open for the view. True: ask the person now.
+    bool report(Clock::time_point now, bool dialog_open);
+    // The person chose to wait: asked again after another `kAskAfter`.
+    void waited(Clock::time_point now);
+    // The page answers again (or was reloaded): nothing is pending.
+    void responsive();
+    // The question is open.
+    bool asking() const noexcept { return asking_; }
 
 private:
-    unsigned repeats_ = 0;
-    Clock::time_point last_{};
+    std::optional<Clock::time_point> since_;  // not answering since
+    Clock::time_point last_{};                // the last report
+    bool asking_ = false;
 };
 
 // What the unreachable-address page says.

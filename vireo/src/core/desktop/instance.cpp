@@ -21,16 +21,23 @@ std::string instance_name(std::string_view identifier, std::string_view profile_
 }
 
 InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, std::string_view token,
-                             PresentRequest on_request, std::function<void(std::chrono::milliseconds)> wait) {
+                             PresentRequest on_request, std::function<void(std::chrono::milliseconds)> wait,
+                             std::function<std::chrono::steady_clock::time_point()> now) {
+    using std::chrono::milliseconds;
     constexpr int kAttempts = 5;
-    std::chrono::milliseconds pause{50};
+    const auto deadline = now() + kInstanceBudget;
+    auto left = [&] { return std::chrono::duration_cast<milliseconds>(deadline - now()); };
+    milliseconds pause{50};
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) {
+            if (left() <= pause) break;
             wait(pause);
             pause *= 2;
         }
         if (channel.claim(name, on_request)) return InstanceRole::First;
-        if (channel.request_present(name, token)) return InstanceRole::HandedOver;
+        const milliseconds answer = left();
+        if (answer <= milliseconds{0}) break;
+        if (channel.request_present(name, token, answer)) return InstanceRole::HandedOver;
     }
     return InstanceRole::Unreachable;
 }

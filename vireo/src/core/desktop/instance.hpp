@@ -26,9 +26,10 @@ public:
     // true (false: this process is closing).
     virtual bool claim(std::string_view name, PresentRequest on_request) = 0;
     // Asks the holder of `name` to show its window, handing over `token`
-    // (core/desktop/activation.hpp; empty: none); false when no holder
-    // answered or it is closing.
-    virtual bool request_present(std::string_view name, std::string_view token) = 0;
+    // (core/desktop/activation.hpp; empty: none) and waiting at most
+    // `timeout` for its answer; false when no holder answered in time or it
+    // is closing.
+    virtual bool request_present(std::string_view name, std::string_view token, std::chrono::milliseconds timeout) = 0;
 };
 
 enum class InstanceRole {
@@ -42,11 +43,17 @@ enum class InstanceRole {
 // different profiles run side by side. A valid D-Bus well-known name.
 std::string instance_name(std::string_view identifier, std::string_view profile_folder);
 
+// The longest a start spends settling who runs, answers and waits included:
+// a holder that has not answered by then (it hangs) is given up on.
+inline constexpr std::chrono::milliseconds kInstanceBudget{1500};
+
 // The first start claims the name; a later one asks the holder to present
 // itself, handing over its activation token `token`, and ends. A holder that is closing or went away between the two
 // steps (it crashed) frees the name soon: both steps are tried again, with
-// waits growing from 50 ms, for a little under a second in all.
+// waits growing from 50 ms. Each request waits for its answer only as long as
+// is left of kInstanceBudget (`now` reads the clock; `wait` pauses).
 InstanceRole settle_instance(InstanceChannel& channel, std::string_view name, std::string_view token,
-                             PresentRequest on_request, std::function<void(std::chrono::milliseconds)> wait);
+                             PresentRequest on_request, std::function<void(std::chrono::milliseconds)> wait,
+                             std::function<std::chrono::steady_clock::time_point()> now);
 
 }  // namespace vireo

@@ -83,8 +83,10 @@ InstanceRole Host::claim_instance() {
         });
         return true;
     };
-    return settle_instance(*instance_, name, launch_token_, on_request,
-                           [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+    return settle_instance(
+        *instance_, name, launch_token_, on_request,
+        [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
+        [] { return std::chrono::steady_clock::now(); });
 }
 
 HostWindow& Host::keep_window(std::unique_ptr<HostWindow> window) { return *windows_.emplace_back(std::move(window)); }

@@ -36,6 +36,7 @@
 #include "fullscreen.hpp"
 #include "navigation.hpp"
 #include "options.hpp"
+#include "unresponsive.hpp"
 #include "runtime.hpp"
 
 namespace vireo::win32 {
@@ -126,7 +127,7 @@ struct View : std::enable_shared_from_this<View> {
     ComPtr<ICoreWebView2> webview;
     bool focus_wanted = false;                       // the window took focus before the controller existed
     ReloadBudget reloads;                            // after render process failures
-    UnresponsiveRule unresponsive;                   // a page that stays hung
+    UnresponsiveRule unresponsive;                   // when to ask about a page that stays hung
     std::shared_ptr<BrowserExitWatch> browser_exit;  // the environment's browser process
     std::shared_ptr<NavigationWatch> navigation;     // failed navigations and their retries
     std::shared_ptr<FullscreenWatch> fullscreen;     // the page's fullscreen element
@@ -150,6 +151,7 @@ struct View : std::enable_shared_from_this<View> {
     void process_failed(ICoreWebView2ProcessFailedEventArgs* args);
     void restart();
     void reload(const std::string& why);
+    void ask_unresponsive();
     void controller_created(HRESULT hr, ICoreWebView2Controller* created);
     void new_environment();
     void controller_ready(ICoreWebView2Controller* created);
@@ -386,9 +388,15 @@ void View::process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
         reload("the render process of window " + label + " exited");
     } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
         // Raised "every few seconds until the renderer process has become
-        // responsive again"; a page that stays hung is reloaded.
-        if (unresponsive.report(UnresponsiveRule::Clock::now()))
-            reload("the page of window " + label + " stopped responding");
+        // responsive again". Never reloaded unasked: once the page has
+        // stayed hung long enough, the person is asked (not from inside the
+        // event: the question is modal).
+        if (!unresponsive.report(UnresponsiveRule::Clock::now(), false)) return;
+        std::fprintf(stderr, "vireo: the page of window %s is not responding; asking whether to wait\n", label.c_str());
+        std::weak_ptr<View> weak = weak_from_this();
+        backend.post([weak] {
+            if (auto view = weak.lock(); view && !view->closed) view->ask_unresponsive();
+        });
     } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
         std::fprintf(stderr, "vireo: the browser process of window %s exited; recreating the view\n", label.c_str());
         // Not from inside the dying view's own event.
@@ -408,6 +416,19 @@ void View::reload(const std::string& why) {
     }
     std::fprintf(stderr, "vireo: %s; reloading the page\n", why.c_str());
     webview->Reload();
+}
+
+// "The page is not responding": Wait asks again after another while, Reload
+// (the person's choice) reloads outside the crash budget.
+void View::ask_unresponsive() {
+    std::weak_ptr<View> weak = weak_from_this();
+    const bool reload_page = ask_reload_unresponsive(hwnd);
+    auto view = weak.lock();
+    if (!view || view->closed) return;
+    if (!reload_page) return view->unresponsive.waited(UnresponsiveRule::Clock::now());
+    view->unresponsive.responsive();
+    std::fprintf(stderr, "vireo: reloading the page of window %s, as the person chose\n", view->label.c_str());
+    if (view->webview) view->webview->Reload();
 }
 
 // Drops the dead view and starts over from the environment; the new view
