@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <future>
+#include <set>
 #include <stdexcept>
 
 namespace e2e {
@@ -10,6 +11,8 @@ namespace e2e {
 struct HttpServer::State {
     std::mutex mutex;
     std::map<std::string, Page, std::less<>> pages;
+    std::set<std::string, std::less<>> held_paths;
+    int held = 0;
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
 };
@@ -27,6 +30,12 @@ HttpServer::HttpServer(int wanted_port) : state_(std::make_unique<State>()) {
             [](SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
                 auto* state = static_cast<State*>(data);
                 std::lock_guard lock(state->mutex);
+                if (state->held_paths.contains(std::string_view(path))) {
+                    // Paused messages stay unanswered until the server goes.
+                    soup_server_message_pause(msg);
+                    ++state->held;
+                    return;
+                }
                 auto it = state->pages.find(std::string_view(path));
                 if (it == state->pages.end()) {
                     soup_server_message_set_status(msg, 404, nullptr);
@@ -81,6 +90,16 @@ void HttpServer::page(std::string path, std::string body, std::string content_ty
                       std::map<std::string, std::string> headers) {
     std::lock_guard lock(state_->mutex);
     state_->pages[std::move(path)] = Page{std::move(body), std::move(content_type), std::move(headers)};
+}
+
+void HttpServer::hold(std::string path) {
+    std::lock_guard lock(state_->mutex);
+    state_->held_paths.insert(std::move(path));
+}
+
+int HttpServer::held() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->held;
 }
 
 std::string HttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }

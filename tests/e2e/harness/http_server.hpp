@@ -23,6 +23,11 @@ public:
     // (Content-Disposition, ...).
     void page(std::string path, std::string body, std::string content_type = "text/html; charset=utf-8",
               std::map<std::string, std::string> headers = {});
+    // Requests for `path` are held unanswered while the server runs, so a
+    // navigation there stays pending.
+    void hold(std::string path);
+    // How many requests for held paths have arrived.
+    int held() const;
     std::string url(std::string_view path = "/") const;
     std::string origin() const;
     int port() const noexcept { return port_; }

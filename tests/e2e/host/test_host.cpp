@@ -104,7 +104,10 @@ void collect(GtkWidget* widget, GtkWidget* toplevel, json& texts, json& buttons)
         int x = 0, y = 0;
         gtk_widget_translate_coordinates(widget, toplevel, box.width / 2, box.height / 2, &x, &y);
         const char* label = gtk_button_get_label(GTK_BUTTON(widget));
-        buttons.push_back({{"label", label != nullptr ? label : ""}, {"x", x}, {"y", y}});
+        buttons.push_back({{"label", label != nullptr ? label : ""},
+                           {"x", x},
+                           {"y", y},
+                           {"sensitive", gtk_widget_is_sensitive(widget) == TRUE}});
         return;
     }
     if (!GTK_IS_CONTAINER(widget)) return;
@@ -123,7 +126,7 @@ void collect(GtkWidget* widget, GtkWidget* toplevel, json& texts, json& buttons)
 }
 
 // The widgets the shell puts around its views, found by their "vireo-"
-// names: [{"name", "window" (its title), "texts": [...], "buttons": [{"label", "x", "y"}]}].
+// names: [{"name", "window" (its title), "texts": [...], "buttons": [{"label", "x", "y", "sensitive"}]}].
 json shell_widgets() {
     json found = json::array();
     std::function<void(GtkWidget*, GtkWidget*)> search = [&](GtkWidget* widget, GtkWidget* toplevel) {

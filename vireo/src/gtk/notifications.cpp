@@ -202,7 +202,11 @@ void Desktop::on_signal(const char* name, GVariant* parameters) {
 
 gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer self) {
     auto* backend = static_cast<Backend*>(self);
-    backend->guard([&] { desktop().show(*backend, view, notification); });
+    backend->guard([&] {
+        // Checked under the site of the view's document, as requests are.
+        if (!may_notify(view)) return webkit_notification_close(notification);
+        desktop().show(*backend, view, notification);
+    });
     return TRUE;
 }
 
