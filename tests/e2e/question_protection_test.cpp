@@ -35,7 +35,8 @@ std::string asking_page(const std::string& title) {
 document.getElementById('ask').onmousedown = () => {
     window.__notify = undefined;
     Notification.requestPermission().then(a => window.__notify = a);
-    )" + kAskLocation + R"(
+    )" + kAskLocation +
+           R"(
 };
 </script>)";
 }
@@ -44,7 +45,8 @@ document.getElementById('ask').onmousedown = () => {
 const std::string kLocationPage = R"(<!doctype html><title>site</title>
 <body style='font: 20px sans-serif; padding-top: 40px'>
 <button id='ask' style='font-size: 20px'>Where am I</button>
-<script>document.getElementById('ask').onmousedown = () => {)" + kAskLocation + R"(};</script>)";
+<script>document.getElementById('ask').onmousedown = () => {)" +
+                                  kAskLocation + R"(};</script>)";
 
 class Questions : public ::testing::Test {
 protected:
@@ -80,9 +82,8 @@ protected:
         ASSERT_TRUE(wait_until(
             [&] {
                 auto now = questions();
-                return std::none_of(now.begin(), now.end(), [&](const ShellWidget& w) {
-                    return std::ranges::count(w.texts, text) > 0;
-                });
+                return std::none_of(now.begin(), now.end(),
+                                    [&](const ShellWidget& w) { return std::ranges::count(w.texts, text) > 0; });
             },
             5s))
             << "the question '" << text << "' stayed after " << button << ": " << describe_questions();
@@ -121,8 +122,10 @@ TEST_F(QuestionSite, AnotherSiteNavigatingToTheAppDoesNotActUnderItsAnswer) {
 
     ASSERT_EQ(host_->eval("setTimeout(() => location = " + json(other.url("/")).dump() + ", 0); return true;"), true);
     ASSERT_TRUE(host_->wait_loaded(other.url("/")));
-    // The other site starts its way back to the application, which holds the answer.
-    ASSERT_EQ(host_->eval("setTimeout(() => location = " + json(app.url("/slow")).dump() + ", 0); return true;"),
+    // The other site starts its way back to the application, which holds the
+    // answer: through a redirect to an address of the app that answers slowly.
+    other.redirect("/back", app.url("/slow"));
+    ASSERT_EQ(host_->eval("setTimeout(() => location = " + json(other.url("/back")).dump() + ", 0); return true;"),
               true);
     ASSERT_TRUE(wait_until([&] { return app.held() > 0; }, 10s)) << "the navigation to the app never started";
     ASSERT_EQ(host_->eval("return location.origin;"), other.origin()) << "the other site's page is gone";
@@ -144,8 +147,8 @@ TEST_F(QuestionSite, AnotherSiteNavigatingToTheAppDoesNotActUnderItsAnswer) {
               true);
     EXPECT_TRUE(host_->wait_for("__events.length > 0", 10s)) << "the notification got no event";
     EXPECT_EQ(host_->eval("return __events;"), json::array({"error"}));
-    EXPECT_TRUE(service.notices().empty()) << "a notification of the other site reached the desktop: "
-                                           << service.notices()[0].summary;
+    EXPECT_TRUE(service.notices().empty())
+        << "a notification of the other site reached the desktop: " << service.notices()[0].summary;
 }
 
 // A blob: document has the site of the document that made it: the
@@ -180,9 +183,8 @@ TEST_F(QuestionSite, OpaqueLookingDocumentsAreKeptUnderTheirOwnSite) {
     for (const auto& c : cases) {
         ASSERT_EQ(host_->eval("setTimeout(() => location = " + json(c.site->url(c.path)).dump() + ", 0); return true;"),
                   true);
-        ASSERT_TRUE(host_->wait_for("location.origin === " + json(c.site->origin()).dump() +
-                                        " && document.readyState === 'complete'",
-                                    10s))
+        ASSERT_TRUE(host_->wait_for(
+            "location.origin === " + json(c.site->origin()).dump() + " && document.readyState === 'complete'", 10s))
             << c.what << ": at " << host_->eval("return location.href;");
         if (c.blob) {
             ASSERT_EQ(host_->eval(to_blob), true);
@@ -223,12 +225,13 @@ TEST_F(QuestionInput, ADoubleClickOnTheSpotOfAllowDoesNotAnswer) {
     ASSERT_EQ(host_->eval("setTimeout(() => location.reload(), 0); return true;"), true);
     ASSERT_TRUE(host_->wait_for("document.readyState === 'complete' && window.__where === undefined", 10s));
     ASSERT_EQ(host_->eval("const b = document.getElementById('ask'); b.style.position = 'absolute';"
-                          "b.style.left = '" + std::to_string(allow.x - 30) + "px'; b.style.top = '" +
-                          std::to_string(allow.y - 12) + "px'; b.style.width = '60px'; b.style.height = '24px';"
+                          "b.style.left = '" +
+                          std::to_string(allow.x - 30) + "px'; b.style.top = '" + std::to_string(allow.y - 12) +
+                          "px'; b.style.width = '60px'; b.style.height = '24px';"
                           "window.__where = undefined; return true;"),
               true);
-    ASSERT_TRUE(run_capture({"xdotool", "mousemove", "--window", xid_, std::to_string(allow.x),
-                             std::to_string(allow.y), "click", "--repeat", "2", "--delay", "150", "1"}));
+    ASSERT_TRUE(run_capture({"xdotool", "mousemove", "--window", xid_, std::to_string(allow.x), std::to_string(allow.y),
+                             "click", "--repeat", "2", "--delay", "150", "1"}));
     auto question = wait_answerable(*host_, kQuestion, text, seen);
     EXPECT_TRUE(question) << "expected the new question to stay until the person answers it, saw: " << seen
                           << "; the page's answer: " << value("__where");

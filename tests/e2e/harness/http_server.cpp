@@ -41,7 +41,7 @@ HttpServer::HttpServer(int wanted_port) : state_(std::make_unique<State>()) {
                     soup_server_message_set_status(msg, 404, nullptr);
                     return;
                 }
-                soup_server_message_set_status(msg, 200, nullptr);
+                soup_server_message_set_status(msg, it->second.status, nullptr);
                 SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
                 soup_message_headers_append(headers, "Cache-Control", "no-store");
                 for (const auto& [name, value] : it->second.headers)
@@ -90,6 +90,11 @@ void HttpServer::page(std::string path, std::string body, std::string content_ty
                       std::map<std::string, std::string> headers) {
     std::lock_guard lock(state_->mutex);
     state_->pages[std::move(path)] = Page{std::move(body), std::move(content_type), std::move(headers)};
+}
+
+void HttpServer::redirect(std::string path, std::string location) {
+    std::lock_guard lock(state_->mutex);
+    state_->pages[std::move(path)] = Page{"", "text/plain", {{"Location", std::move(location)}}, 302};
 }
 
 void HttpServer::hold(std::string path) {

@@ -23,6 +23,8 @@ public:
     // (Content-Disposition, ...).
     void page(std::string path, std::string body, std::string content_type = "text/html; charset=utf-8",
               std::map<std::string, std::string> headers = {});
+    // Answers `path` with a 302 redirect to `location`.
+    void redirect(std::string path, std::string location);
     // Requests for `path` are held unanswered while the server runs, so a
     // navigation there stays pending.
     void hold(std::string path);
@@ -36,6 +38,7 @@ public:
         std::string body;
         std::string content_type;
         std::map<std::string, std::string> headers;
+        unsigned status = 200;
     };
 
 private:

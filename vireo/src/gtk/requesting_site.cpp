@@ -43,8 +43,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 void track_requesting_site(WebKitWebView* view) {
     if (tracked(view) != nullptr) return;
-    g_object_set_data_full(G_OBJECT(view), kKey, new Tracked{},
-                           [](gpointer p) { delete static_cast<Tracked*>(p); });
+    g_object_set_data_full(G_OBJECT(view), kKey, new Tracked{}, [](gpointer p) { delete static_cast<Tracked*>(p); });
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 }
 
