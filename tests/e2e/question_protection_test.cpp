@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "host.hpp"
 #include "http_server.hpp"
@@ -51,6 +52,7 @@ const std::string kLocationPage = R"(<!doctype html><title>site</title>
 class Questions : public ::testing::Test {
 protected:
     void start(const std::string& title, const std::string& url) {
+        title_ = title;
         host_ = std::make_unique<Host>(
             json::array({{{"label", "main"}, {"url", url}, {"title", title}, {"width", 900}, {"height", 600}}}),
             home_.str(), std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", bus_.address()}});
@@ -89,12 +91,63 @@ protected:
             << "the question '" << text << "' stayed after " << button << ": " << describe_questions();
     }
 
+    // Reloads the page and waits for the new document.
+    void reload() {
+        ASSERT_EQ(host_->eval("window.__old = true; setTimeout(() => location.reload(), 0); return true;"), true);
+        ASSERT_TRUE(host_->wait_for("document.readyState === 'complete' && window.__old === undefined", 10s))
+            << "the page was not reloaded";
+    }
+
+    // Escape, once per question shown, until none is left.
+    void dismiss_all() {
+        for (size_t shown = questions().size(); shown > 0; shown = questions().size()) {
+            ASSERT_TRUE(run_capture({"xdotool", "windowactivate", "--sync", xid_, "key", "Escape"}));
+            ASSERT_TRUE(wait_until([&] { return questions().size() < shown; }, 5s))
+                << "Escape left " << describe_questions();
+        }
+    }
+
+    // The centre of the page's button in the window (the view starts below
+    // the questions shown above it).
+    std::optional<Point> button_centre() {
+        auto centre = centre_of(*host_, "document.getElementById('ask')");
+        EvalResult offset = host_->request(json{{"op", "view-offset"}, {"title", title_}}, 5s);
+        if (!centre || !offset.ok || !offset.value.is_array()) return std::nullopt;
+        return Point{centre->x + offset.value[0].get<int>(), centre->y + offset.value[1].get<int>()};
+    }
+
+    bool click_page_button() {
+        auto at = button_centre();
+        return at && click(xid_, *at);
+    }
+
+    // Moves the page's button so its centre is at `at` in the window.
+    void place_button(const ShellButton& at) {
+        const std::string button = "document.getElementById('ask')";
+        int left = at.x - 30, top = at.y - 12;
+        for (int step = 0; step < 2; ++step) {
+            ASSERT_EQ(host_->eval("const b = " + button + "; b.style.position = 'absolute'; b.style.left = '" +
+                                  std::to_string(left) + "px'; b.style.top = '" + std::to_string(top) +
+                                  "px'; b.style.width = '60px'; b.style.height = '24px'; return true;"),
+                      true);
+            auto centre = button_centre();
+            ASSERT_TRUE(centre) << "the page's button has no box";
+            if (centre->x == at.x && centre->y == at.y) return;
+            left += at.x - centre->x;  // rounding of the box's centre
+            top += at.y - centre->y;
+        }
+        auto centre = button_centre();
+        ASSERT_TRUE(centre && std::abs(centre->x - at.x) <= 1 && std::abs(centre->y - at.y) <= 1)
+            << "the page's button is not at " << at.x << "," << at.y;
+    }
+
     json value(const std::string& name) { return host_->eval("return window." + name + " ?? null;"); }
 
     SessionBus bus_;
     TempDir home_;
     std::unique_ptr<Host> host_;
     std::string xid_;
+    std::string title_;
 };
 
 using QuestionSite = Questions;
@@ -202,40 +255,72 @@ TEST_F(QuestionSite, OpaqueLookingDocumentsAreKeptUnderTheirOwnSite) {
     }
 }
 
-// A page asks on mousedown of a button placed where Allow appears; a
-// double-click (150 ms apart) must not answer the new question.
+// The page's button asks whatever window.__press asks, on mousedown.
+const std::string kPressPage = R"(<!doctype html><title>site</title>
+<body style='font: 20px sans-serif; padding-top: 40px'>
+<button id='ask' style='font-size: 20px'>Go</button>
+<script>document.getElementById('ask').onmousedown = () => window.__press && window.__press();</script>)";
+
+const std::string kAskNotifications =
+    "window.__notify = undefined; Notification.requestPermission().then(a => window.__notify = a);";
+
+// A page asks on mousedown of a button placed where an Allow button appears
+// (of the new question, or of an older one the new one pushes down); a
+// double-click there (150 ms apart) must answer neither.
 TEST_F(QuestionInput, ADoubleClickOnTheSpotOfAllowDoesNotAnswer) {
     HttpServer site;
-    site.page("/", kLocationPage);
+    site.page("/", kPressPage);
     ASSERT_NO_FATAL_FAILURE(start("vireo-e2e-question-double", site.url("/")));
-    const std::string text = site.origin() + " wants to know your location";
+    const std::string location = site.origin() + " wants to know your location";
+    const std::string notifications = site.origin() + " wants to show notifications";
+    const struct {
+        std::string what;
+        bool earlier;        // a location question is shown and answering before the press
+        std::string press;   // what the button asks on mousedown
+        std::string answer;  // the page's answer that must stay unset
+    } cases[] = {
+        {"the new question", false, kAskLocation, "__where"},
+        {"an older question pushed down by a new one", true, kAskNotifications, "__where"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A new document each time: the engine keeps a denial for the rest
+        // of a document's life.
+        ASSERT_NO_FATAL_FAILURE(reload());
+        ASSERT_EQ(host_->eval("window.__press = () => {" + c.press + "}; return true;"), true);
+        std::string seen;
+        if (c.earlier) {
+            ASSERT_EQ(host_->eval(kAskLocation + "return true;"), true);
+            ASSERT_TRUE(wait_answerable(*host_, kQuestion, location, seen)) << seen;
+        }
+        // Where the location question's Allow is once the press has asked:
+        // seen with a plain click first, then every question is dismissed.
+        ASSERT_TRUE(click_page_button()) << "xdotool could not click";
+        auto shown = wait_widget(*host_, kQuestion, location, seen);
+        if (c.earlier) {
+            ASSERT_TRUE(wait_widget(*host_, kQuestion, notifications, seen)) << seen;
+        }
+        ASSERT_TRUE(shown && shown->button("Allow")) << "expected a location question with Allow, saw: " << seen;
+        const ShellButton allow = *shown->button("Allow");
+        ASSERT_NO_FATAL_FAILURE(dismiss_all());
+        ASSERT_TRUE(host_->wait_for("window.__where === 'denied'", 10s)) << "Escape did not deny";
 
-    // Where Allow appears: seen on a first question, dismissed.
-    ASSERT_EQ(host_->eval(kAskLocation + "return true;"), true);
-    std::string seen;
-    auto first = wait_widget(*host_, kQuestion, text, seen);
-    ASSERT_TRUE(first && first->button("Allow")) << "expected a question with Allow, saw: " << seen;
-    const ShellButton allow = *first->button("Allow");
-    ASSERT_TRUE(run_capture({"xdotool", "windowactivate", "--sync", xid_, "key", "Escape"}));
-    ASSERT_TRUE(host_->wait_for("window.__where === 'denied'", 10s)) << "Escape did not deny";
-    ASSERT_TRUE(wait_until([&] { return questions().empty(); }, 5s)) << describe_questions();
-
-    // A new document (the engine keeps a denial for the rest of a document's
-    // life), whose button goes there (the view starts at the window's corner).
-    ASSERT_EQ(host_->eval("setTimeout(() => location.reload(), 0); return true;"), true);
-    ASSERT_TRUE(host_->wait_for("document.readyState === 'complete' && window.__where === undefined", 10s));
-    ASSERT_EQ(host_->eval("const b = document.getElementById('ask'); b.style.position = 'absolute';"
-                          "b.style.left = '" +
-                          std::to_string(allow.x - 30) + "px'; b.style.top = '" + std::to_string(allow.y - 12) +
-                          "px'; b.style.width = '60px'; b.style.height = '24px';"
-                          "window.__where = undefined; return true;"),
-              true);
-    ASSERT_TRUE(run_capture({"xdotool", "mousemove", "--window", xid_, std::to_string(allow.x), std::to_string(allow.y),
-                             "click", "--repeat", "2", "--delay", "150", "1"}));
-    auto question = wait_answerable(*host_, kQuestion, text, seen);
-    EXPECT_TRUE(question) << "expected the new question to stay until the person answers it, saw: " << seen
-                          << "; the page's answer: " << value("__where");
-    EXPECT_EQ(value("__where"), nullptr) << "the double-click answered the question";
+        // Again in a new document, the button where that Allow was.
+        ASSERT_NO_FATAL_FAILURE(reload());
+        ASSERT_EQ(host_->eval("window.__press = () => {" + c.press + "}; return true;"), true);
+        if (c.earlier) {
+            ASSERT_EQ(host_->eval(kAskLocation + "return true;"), true);
+            ASSERT_TRUE(wait_answerable(*host_, kQuestion, location, seen)) << seen;
+        }
+        ASSERT_NO_FATAL_FAILURE(place_button(allow));
+        ASSERT_TRUE(run_capture({"xdotool", "mousemove", "--window", xid_, std::to_string(allow.x),
+                                 std::to_string(allow.y), "click", "--repeat", "2", "--delay", "150", "1"}));
+        auto question = wait_answerable(*host_, kQuestion, location, seen);
+        EXPECT_TRUE(question) << "expected the location question to stay until the person answers it, saw: " << seen
+                              << "; the page's answer: " << value(c.answer);
+        EXPECT_EQ(value(c.answer), nullptr) << "the double-click answered the question";
+        ASSERT_NO_FATAL_FAILURE(dismiss_all());
+    }
 }
 
 // The question does not appear while the click that asked is still held, so
@@ -249,7 +334,7 @@ TEST_F(QuestionInput, APendingClickKeepsItsTarget) {
                           "b.addEventListener('mousedown', () => window.__pressed = true);"
                           "b.addEventListener('click', () => window.__clicked = true); return true;"),
               true);
-    auto centre = centre_of(*host_, "document.getElementById('ask')");
+    auto centre = button_centre();
     ASSERT_TRUE(centre) << "the page's button has no box";
     ASSERT_TRUE(run_capture({"xdotool", "mousemove", "--window", xid_, std::to_string(centre->x),
                              std::to_string(centre->y), "mousedown", "1"}));

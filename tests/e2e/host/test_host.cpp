@@ -11,6 +11,7 @@
 //   {"id": 7, "op": "find-bar"}   ({visible, status}: the find bar and the text it shows)
 //   {"id": 8, "op": "spelling"}   ({enabled, languages}: the view's spell checking)
 //   {"id": 9, "op": "widgets"}   (the shell's bars and questions: see shell_widgets)
+//   {"id": 10, "op": "view-offset", "title": "..."}   ([x, y]: where that window's view starts in it)
 // Besides morvela's command table it has `plugin:test-slow|wait`, a slow
 // command on the worker pool that local pages may call.
 // Answers and events on stdout, one JSON object a line:
@@ -150,6 +151,31 @@ json shell_widgets() {
     return found;
 }
 
+// Where the view of the window titled `title` starts in that window (the
+// shell's bars above it move it down): [x, y], or null.
+json view_offset(const std::string& title) {
+    json found;
+    std::function<void(GtkWidget*, GtkWidget*)> search = [&](GtkWidget* widget, GtkWidget* toplevel) {
+        if (WEBKIT_IS_WEB_VIEW(widget)) {
+            int x = 0, y = 0;
+            if (gtk_widget_translate_coordinates(widget, toplevel, 0, 0, &x, &y)) found = json::array({x, y});
+            return;
+        }
+        if (!GTK_IS_CONTAINER(widget)) return;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* it = children; it != nullptr && found.is_null(); it = it->next)
+            search(GTK_WIDGET(it->data), toplevel);
+        g_list_free(children);
+    };
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* it = toplevels; it != nullptr; it = it->next) {
+        const char* name = gtk_window_get_title(GTK_WINDOW(it->data));
+        if (name != nullptr && title == name) search(GTK_WIDGET(it->data), GTK_WIDGET(it->data));
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
 void handle_request(vireo::App& app, const std::string& line) {
     json request = json::parse(line, nullptr, false);
     if (!request.is_object()) return emit({{"ok", false}, {"error", "bad request"}});
@@ -184,6 +210,8 @@ void handle_request(vireo::App& app, const std::string& line) {
         emit({{"id", id}, {"ok", true}, {"value", names}});
     } else if (op == "widgets") {
         emit({{"id", id}, {"ok", true}, {"value", shell_widgets()}});
+    } else if (op == "view-offset") {
+        emit({{"id", id}, {"ok", true}, {"value", view_offset(request.value("title", ""))}});
     } else if (op == "keep-open") {
         g_keep_open = request.value("on", false);
         emit({{"id", id}, {"ok", true}, {"value", nullptr}});

@@ -148,11 +148,27 @@ gboolean enable_answers(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// Shows the bar, its buttons not yet answering.
-void reveal(GtkInfoBar* bar, Question* question) {
+// The bar's buttons take no input until the delay has passed from now.
+void hold_answers(GtkInfoBar* bar, Question* question) {
     for (int response : kResponses) gtk_info_bar_set_response_sensitive(bar, response, FALSE);
-    gtk_widget_show_all(GTK_WIDGET(bar));
+    if (question->enable_source != 0) g_source_remove(question->enable_source);
     question->enable_source = g_timeout_add(static_cast<guint>(kQuestionInputDelay.count()), enable_answers, bar);
+}
+
+// Shows the bar, its buttons not yet answering. The questions already shown
+// move down under it, so theirs wait again too: a click aimed at where one
+// of their buttons lands must not answer it.
+void reveal(GtkInfoBar* bar, Question* question) {
+    GtkWidget* content = gtk_widget_get_parent(GTK_WIDGET(bar));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(content));
+    for (GList* it = children; it != nullptr; it = it->next) {
+        auto* other = static_cast<Question*>(g_object_get_data(G_OBJECT(it->data), "vireo-question"));
+        if (other != nullptr && other != question && gtk_widget_get_visible(GTK_WIDGET(it->data)))
+            hold_answers(GTK_INFO_BAR(it->data), other);
+    }
+    g_list_free(children);
+    hold_answers(bar, question);
+    gtk_widget_show_all(GTK_WIDGET(bar));
 }
 
 // Shows the bar once no mouse button has been held for two checks in a row,
