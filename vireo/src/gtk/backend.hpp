@@ -91,13 +91,15 @@ void save_downloads(Backend& backend, WebKitWebContext* context);
 // permission_question.cpp: the person is asked before a page gets
 // notifications, location, camera, microphone, screen or clipboard.
 void ask_permissions(Backend& backend, WebKitWebView* view);
-// Whether the person allowed notifications for the site of the view's
-// document (`requesting_site`).
+// Whether the person allowed notifications for the site of the document the
+// view shows (`committed_site`).
 bool may_notify(WebKitWebView* view);
 // requesting_site.cpp: the site of the document a view's requests come from,
-// none while a navigation is pending or for an opaque origin.
+// none while a navigation is pending or for an opaque origin; and the site of
+// the document it last committed, none for an opaque origin.
 void track_requesting_site(WebKitWebView* view);
 std::optional<DocumentSite> requesting_site(WebKitWebView* view);
+std::optional<DocumentSite> committed_site(WebKitWebView* view);
 // Each new web process starts knowing the run's notification answers, so a
 // page reading Notification.permission sees them before it asks.
 void share_notification_answers(WebKitWebContext* context);

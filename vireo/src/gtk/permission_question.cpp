@@ -273,8 +273,10 @@ void on_initialize_notifications(WebKitWebContext* context, gpointer) {
 
 }  // namespace
 
+// A notification can only come from the committed document (or its
+// workers), pending navigation or not: no script of the next one has run.
 bool may_notify(WebKitWebView* view) {
-    const std::optional<DocumentSite> site = requesting_site(view);
+    const std::optional<DocumentSite> site = committed_site(view);
     const PermissionKind kind = PermissionKind::Notifications;
     return site && policy().known(site->key(), std::span(&kind, 1)) == PermissionAnswer::Allow;
 }

@@ -3,7 +3,8 @@
 // its commit. The view's current address is not used: during a pending
 // navigation it already names the document being loaded, while the one
 // asking is still the old one. While a navigation is pending, and for
-// documents whose origin is opaque, there is no site, and requests are denied.
+// documents whose origin is opaque, there is no requesting site, and requests
+// are denied.
 //   https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.load-changed.html
 #include <memory>
 #include <string>
@@ -47,10 +48,16 @@ void track_requesting_site(WebKitWebView* view) {
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 }
 
+std::optional<DocumentSite> committed_site(WebKitWebView* view) {
+    const Tracked* t = tracked(view);
+    if (t == nullptr || t->committed.empty()) return std::nullopt;
+    return document_site(t->committed);
+}
+
 std::optional<DocumentSite> requesting_site(WebKitWebView* view) {
     const Tracked* t = tracked(view);
-    if (t == nullptr || t->pending || t->committed.empty()) return std::nullopt;
-    return document_site(t->committed);
+    if (t == nullptr || t->pending) return std::nullopt;
+    return committed_site(view);
 }
 
 }  // namespace vireo::gtk
