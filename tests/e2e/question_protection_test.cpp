@@ -341,7 +341,9 @@ TEST_F(QuestionInput, APendingClickKeepsItsTarget) {
     ASSERT_TRUE(host_->wait_for("window.__pressed", 10s)) << "the page did not get the press";
     // The page's request came before this answer on the engine's channel.
     ASSERT_EQ(host_->eval("return window.__where ?? null;"), nullptr);
-    EXPECT_TRUE(questions().empty()) << "a question appeared under the held click: " << describe_questions();
+    // Held for a while (the shell checks the buttons every 50 ms): no question.
+    EXPECT_FALSE(wait_until([&] { return !questions().empty(); }, 600ms))
+        << "a question appeared under the held click: " << describe_questions();
     ASSERT_TRUE(run_capture({"xdotool", "mouseup", "1"}));
     EXPECT_TRUE(host_->wait_for("window.__clicked", 10s)) << "the release did not land on the button that was pressed";
     std::string seen;

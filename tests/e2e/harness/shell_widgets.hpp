@@ -36,7 +36,7 @@ std::optional<ShellWidget> wait_widget(Host& host, const std::string& name, cons
                                        std::chrono::milliseconds timeout = 10s);
 
 // Waits until a widget called `name` showing `text` has every button taking
-// clicks (a new question's buttons wait a moment before they answer).
+// clicks (a new question's Allow and Deny wait a moment before they answer).
 std::optional<ShellWidget> wait_answerable(Host& host, const std::string& name, const std::string& text,
                                            std::string& seen, std::chrono::milliseconds timeout = 10s);
 

@@ -134,7 +134,9 @@ bool button_held(GtkWidget* widget) {
     return (mask & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK)) != 0;
 }
 
-constexpr int kResponses[] = {kAllow, kDeny, GTK_RESPONSE_CLOSE};
+// The buttons that answer. The close button only dismisses (GtkInfoBar keeps
+// it outside the action area), which gives a page nothing.
+constexpr int kResponses[] = {kAllow, kDeny};
 
 // The input delay is over: the buttons take clicks and keys, and keys go to
 // the question, so Enter denies.
@@ -177,7 +179,8 @@ void reveal(GtkInfoBar* bar, Question* question) {
 gboolean reveal_when_buttons_up(gpointer data) {
     auto* bar = static_cast<GtkInfoBar*>(data);
     auto* question = static_cast<Question*>(g_object_get_data(G_OBJECT(bar), "vireo-question"));
-    question->buttons_up = button_held(GTK_WIDGET(bar)) ? 0 : question->buttons_up + 1;
+    // The view, not the bar: a bar never shown has no window to ask.
+    question->buttons_up = button_held(question->view) ? 0 : question->buttons_up + 1;
     if (question->buttons_up < 2) return G_SOURCE_CONTINUE;
     question->show_source = 0;
     reveal(bar, question);
