@@ -50,14 +50,14 @@ void track_requesting_site(WebKitWebView* view) {
 
 std::optional<DocumentSite> committed_site(WebKitWebView* view) {
     const Tracked* t = tracked(view);
-    if (t == nullptr || t->committed.empty()) return std::nullopt;
+    if (t == nullptr) return std::nullopt;
     return document_site(t->committed);
 }
 
 std::optional<DocumentSite> requesting_site(WebKitWebView* view) {
     const Tracked* t = tracked(view);
-    if (t == nullptr || t->pending) return std::nullopt;
-    return committed_site(view);
+    if (t == nullptr) return std::nullopt;
+    return vireo::requesting_site(t->committed, t->pending);
 }
 
 }  // namespace vireo::gtk

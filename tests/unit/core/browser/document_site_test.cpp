@@ -79,5 +79,29 @@ TEST(DocumentSite, NamesTheSiteAsAPersonCanCheckIt) {
     }
 }
 
+// A request is kept under the committed document's site, and has none while
+// a navigation is pending (the view's address then names the next document).
+TEST(DocumentSite, OfARequestIsTheCommittedDocumentsAndNoneWhilePending) {
+    const struct {
+        std::string committed;
+        bool pending;
+        std::optional<std::string> key;
+    } cases[] = {
+        {"https://app.example/", false, "https://app.example"},
+        {"https://app.example/", true, std::nullopt},
+        {"http://localhost:8080/back", false, "http://localhost:8080"},
+        {"http://localhost:8080/back", true, std::nullopt},
+        {"blob:https://app.example/x", false, "https://app.example"},
+        {"data:text/html,x", false, std::nullopt},
+        {"", false, std::nullopt},  // nothing committed yet
+        {"", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto site = requesting_site(c.committed, c.pending);
+        EXPECT_EQ(site ? std::optional(site->key()) : std::nullopt, c.key)
+            << c.committed << (c.pending ? " (pending)" : "");
+    }
+}
+
 }  // namespace
 }  // namespace vireo

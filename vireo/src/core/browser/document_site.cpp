@@ -107,4 +107,9 @@ std::optional<DocumentSite> document_site(std::string_view address) {
     return tuple_site(address);
 }
 
+std::optional<DocumentSite> requesting_site(std::string_view committed_address, bool navigation_pending) {
+    if (navigation_pending) return std::nullopt;
+    return document_site(committed_address);
+}
+
 }  // namespace vireo

@@ -31,4 +31,12 @@ struct DocumentSite {
 // anything without a host) and addresses that cannot be read give none.
 std::optional<DocumentSite> document_site(std::string_view address);
 
+// The site a permission request is kept under: that of the document the
+// view last committed (`committed_address`, empty before the first), or none
+// while a navigation of the view is pending: the view's own address then
+// already names the document being loaded, and the request cannot be told
+// for sure to come from the old one. No site means the request is denied
+// without a question.
+std::optional<DocumentSite> requesting_site(std::string_view committed_address, bool navigation_pending);
+
 }  // namespace vireo
