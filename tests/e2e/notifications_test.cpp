@@ -20,7 +20,6 @@ namespace e2e {
 namespace {
 
 const std::string kQuestion = "vireo-permission-question";
-const std::string kWants = "127.0.0.1 wants to show notifications";
 
 // The site's page: pressing its button asks for notifications (the engine
 // wants a person's gesture); the answer lands in window.__answer. It asks on
@@ -52,16 +51,20 @@ protected:
     }
 
     // Asks for notifications and waits for the question, which must leave
-    // the page's request unanswered.
+    // the page's request unanswered, until its buttons take clicks.
     std::optional<ShellWidget> ask_and_see_question() {
         EXPECT_TRUE(ask()) << "xdotool could not click the page's button";
+        // The site is named with its scheme and port: http://127.0.0.1:<port>.
+        const std::string wants = server_.origin() + " wants to show notifications";
         std::string seen;
-        auto question = wait_widget(*host_, kQuestion, kWants, seen);
-        EXPECT_TRUE(question) << "expected a question saying '" << kWants << "', saw: " << seen
+        auto question = wait_widget(*host_, kQuestion, wants, seen);
+        EXPECT_TRUE(question) << "expected a question saying '" << wants << "', saw: " << seen
                               << "; the page's answer: " << host_->eval("return String(window.__answer);");
         if (question) {
             EXPECT_EQ(host_->eval("return String(window.__answer);"), "undefined") << "answered without the person";
             EXPECT_TRUE(question->button("Allow") && question->button("Deny")) << question->describe();
+            question = wait_answerable(*host_, kQuestion, wants, seen);
+            EXPECT_TRUE(question) << "the question's buttons never took clicks: " << seen;
         }
         return question;
     }
@@ -141,7 +144,7 @@ TEST_F(PermissionQuestion, NamesTheSiteEscapeDeniesOnceAndAnAllowHoldsForTheRun)
     // A question goes with the page that asked it.
     ASSERT_EQ(host_->eval("navigator.geolocation.getCurrentPosition(() => {}, () => {}); return true;"), true);
     std::string seen;
-    EXPECT_TRUE(wait_widget(*host_, kQuestion, "127.0.0.1 wants to know your location", seen))
+    EXPECT_TRUE(wait_widget(*host_, kQuestion, server_.origin() + " wants to know your location", seen))
         << "expected a question about the location, saw: " << seen;
     ASSERT_EQ(host_->eval("setTimeout(() => location.reload(), 0); return true;"), true);
     EXPECT_TRUE(question_gone()) << "the question stayed after its page went away";

@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <future>
+#include <set>
 #include <stdexcept>
 
 namespace e2e {
@@ -11,6 +12,8 @@ struct HttpServer::State {
     std::mutex mutex;
     std::map<std::string, Page, std::less<>> pages;
     std::map<std::string, std::string, std::less<>> accept_language;  // by path, of its last request
+    std::set<std::string, std::less<>> held_paths;
+    int held = 0;
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
 };
@@ -31,12 +34,18 @@ HttpServer::HttpServer(int wanted_port) : state_(std::make_unique<State>()) {
                 const char* language = soup_message_headers_get_one(soup_server_message_get_request_headers(msg),
                                                                     "Accept-Language");
                 state->accept_language[path] = language != nullptr ? language : "";
+                if (state->held_paths.contains(std::string_view(path))) {
+                    // Paused messages stay unanswered until the server goes.
+                    soup_server_message_pause(msg);
+                    ++state->held;
+                    return;
+                }
                 auto it = state->pages.find(std::string_view(path));
                 if (it == state->pages.end()) {
                     soup_server_message_set_status(msg, 404, nullptr);
                     return;
                 }
-                soup_server_message_set_status(msg, 200, nullptr);
+                soup_server_message_set_status(msg, it->second.status, nullptr);
                 SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
                 soup_message_headers_append(headers, "Cache-Control", "no-store");
                 for (const auto& [name, value] : it->second.headers)
@@ -92,6 +101,21 @@ std::optional<std::string> HttpServer::accept_language(std::string_view path) co
     auto it = state_->accept_language.find(path);
     if (it == state_->accept_language.end()) return std::nullopt;
     return it->second;
+}
+
+void HttpServer::redirect(std::string path, std::string location) {
+    std::lock_guard lock(state_->mutex);
+    state_->pages[std::move(path)] = Page{"", "text/plain", {{"Location", std::move(location)}}, 302};
+}
+
+void HttpServer::hold(std::string path) {
+    std::lock_guard lock(state_->mutex);
+    state_->held_paths.insert(std::move(path));
+}
+
+int HttpServer::held() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->held;
 }
 
 std::string HttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -24,6 +24,13 @@ public:
     // (Content-Disposition, ...).
     void page(std::string path, std::string body, std::string content_type = "text/html; charset=utf-8",
               std::map<std::string, std::string> headers = {});
+    // Answers `path` with a 302 redirect to `location`.
+    void redirect(std::string path, std::string location);
+    // Requests for `path` are held unanswered while the server runs, so a
+    // navigation there stays pending.
+    void hold(std::string path);
+    // How many requests for held paths have arrived.
+    int held() const;
     std::string url(std::string_view path = "/") const;
     // The Accept-Language header of the last request for `path` (empty when
     // it had none); nothing when `path` was never asked for.
@@ -35,6 +42,7 @@ public:
         std::string body;
         std::string content_type;
         std::map<std::string, std::string> headers;
+        unsigned status = 200;
     };
 
 private:

@@ -1,5 +1,7 @@
 #include "shell_widgets.hpp"
 
+#include <algorithm>
+
 #include "input.hpp"
 
 namespace e2e {
@@ -8,7 +10,7 @@ std::string ShellWidget::describe() const {
     std::string text = name + " in '" + window + "': texts [";
     for (const std::string& t : texts) text += "'" + t + "' ";
     text += "] buttons [";
-    for (const ShellButton& b : buttons) text += "'" + b.label + "' ";
+    for (const ShellButton& b : buttons) text += "'" + b.label + (b.sensitive ? "' " : "' (not answering) ");
     return text + "]" + (laid_out ? "" : " (not laid out yet)");
 }
 
@@ -29,7 +31,8 @@ std::vector<ShellWidget> shell_widgets(Host& host) {
                            {},
                            w.value("laid_out", false)};
         for (const json& b : w.value("buttons", json::array()))
-            widget.buttons.push_back({b.value("label", ""), b.value("x", 0), b.value("y", 0)});
+            widget.buttons.push_back(
+                {b.value("label", ""), b.value("x", 0), b.value("y", 0), b.value("sensitive", true)});
         widgets.push_back(std::move(widget));
     }
     return widgets;
@@ -51,6 +54,21 @@ std::optional<ShellWidget> wait_widget(Host& host, const std::string& name, cons
         },
         timeout, 50ms);
     if (seen.empty()) seen = "no shell widgets";
+    return found;
+}
+
+std::optional<ShellWidget> wait_answerable(Host& host, const std::string& name, const std::string& text,
+                                           std::string& seen, std::chrono::milliseconds timeout) {
+    std::optional<ShellWidget> found;
+    wait_until(
+        [&] {
+            auto widget = wait_widget(host, name, text, seen, 1s);
+            if (widget && std::all_of(widget->buttons.begin(), widget->buttons.end(),
+                                      [](const ShellButton& b) { return b.sensitive; }))
+                found = widget;
+            return found.has_value();
+        },
+        timeout, 50ms);
     return found;
 }
 

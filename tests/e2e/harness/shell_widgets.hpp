@@ -15,6 +15,7 @@ struct ShellButton {
     std::string label;
     int x = 0;  // centre, in the window's coordinates
     int y = 0;
+    bool sensitive = true;  // takes clicks and keys
 };
 
 struct ShellWidget {
@@ -34,6 +35,11 @@ std::vector<ShellWidget> shell_widgets(Host& host);
 // laid out; nullopt (and `seen` says what there was) when none does in time.
 std::optional<ShellWidget> wait_widget(Host& host, const std::string& name, const std::string& text, std::string& seen,
                                        std::chrono::milliseconds timeout = 10s);
+
+// Waits until a widget called `name` showing `text` has every button taking
+// clicks (a new question's Allow and Deny wait a moment before they answer).
+std::optional<ShellWidget> wait_answerable(Host& host, const std::string& name, const std::string& text,
+                                           std::string& seen, std::chrono::milliseconds timeout = 10s);
 
 // Clicks the button labelled `label` of `widget` in X window `xid`.
 bool click_button(const std::string& xid, const ShellWidget& widget, const std::string& label);

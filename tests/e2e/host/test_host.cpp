@@ -14,6 +14,7 @@
 //   {"id": 10, "op": "view-settings"}   (what the first view's settings and website policies allow)
 //   {"id": 10, "op": "press", "name": "vireo-permission-question", "label": "Allow"}
 //        (clicks a bar's button, where no input device can: the Wayland tests)
+//   {"id": 10, "op": "view-offset", "title": "..."}   ([x, y]: where that window's view starts in it)
 // Besides morvela's command table it has `plugin:test-slow|wait`, a slow
 // command on the worker pool that local pages may call.
 // Answers and events on stdout, one JSON object a line:
@@ -145,7 +146,10 @@ void collect(GtkWidget* widget, GtkWidget* toplevel, json& texts, json& buttons,
         if (!menu_item) label = gtk_button_get_label(GTK_BUTTON(widget));
         else if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget)); GTK_IS_LABEL(child))
             label = gtk_label_get_text(GTK_LABEL(child));
-        buttons.push_back({{"label", label != nullptr ? label : ""}, {"x", x}, {"y", y}});
+        buttons.push_back({{"label", label != nullptr ? label : ""},
+                           {"x", x},
+                           {"y", y},
+                           {"sensitive", gtk_widget_is_sensitive(widget) == TRUE}});
         if (!menu_item) return;
     }
     if (!GTK_IS_CONTAINER(widget)) return;
@@ -165,7 +169,7 @@ void collect(GtkWidget* widget, GtkWidget* toplevel, json& texts, json& buttons,
 }
 
 // The widgets the shell puts around its views, found by their "vireo-"
-// names: [{"name", "window" (its title), "texts": [...], "buttons": [{"label", "x", "y"}],
+// names: [{"name", "window" (its title), "texts": [...], "buttons": [{"label", "x", "y", "sensitive"}],
 // "laid_out": whether it and its buttons have their places, so the points can be clicked}].
 json shell_widgets() {
     json found = json::array();
@@ -202,6 +206,31 @@ GtkWidget* bar_button(const std::string& name, const std::string& label) {
     return find_widget(bar, [&](GtkWidget* w) {
         return GTK_IS_BUTTON(w) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(w)), label.c_str()) == 0;
     });
+}
+
+// Where the view of the window titled `title` starts in that window (the
+// shell's bars above it move it down): [x, y], or null.
+json view_offset(const std::string& title) {
+    json found;
+    std::function<void(GtkWidget*, GtkWidget*)> search = [&](GtkWidget* widget, GtkWidget* toplevel) {
+        if (WEBKIT_IS_WEB_VIEW(widget)) {
+            int x = 0, y = 0;
+            if (gtk_widget_translate_coordinates(widget, toplevel, 0, 0, &x, &y)) found = json::array({x, y});
+            return;
+        }
+        if (!GTK_IS_CONTAINER(widget)) return;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* it = children; it != nullptr && found.is_null(); it = it->next)
+            search(GTK_WIDGET(it->data), toplevel);
+        g_list_free(children);
+    };
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* it = toplevels; it != nullptr; it = it->next) {
+        const char* name = gtk_window_get_title(GTK_WINDOW(it->data));
+        if (name != nullptr && title == name) search(GTK_WIDGET(it->data), GTK_WIDGET(it->data));
+    }
+    g_list_free(toplevels);
+    return found;
 }
 
 void handle_request(vireo::App& app, const std::string& line) {
@@ -243,6 +272,8 @@ void handle_request(vireo::App& app, const std::string& line) {
         if (button == nullptr) return emit({{"id", id}, {"ok", false}, {"error", "no such button"}});
         gtk_button_clicked(GTK_BUTTON(button));
         emit({{"id", id}, {"ok", true}, {"value", nullptr}});
+    } else if (op == "view-offset") {
+        emit({{"id", id}, {"ok", true}, {"value", view_offset(request.value("title", ""))}});
     } else if (op == "keep-open") {
         g_keep_open = request.value("on", false);
         emit({{"id", id}, {"ok", true}, {"value", nullptr}});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/browser/fullscreen_bars.hpp"
+#include "core/browser/document_site.hpp"
 #include "core/host/host.hpp"
 #include "menu.hpp"
 #include "ptr.hpp"
@@ -129,6 +130,15 @@ bool ask_before_closing_downloads(GtkWidget* window, WebKitWebView* view);
 // permission_question.cpp: the person is asked before a page gets
 // notifications, location, camera, microphone, screen or clipboard.
 void ask_permissions(Backend& backend, WebKitWebView* view);
+// Whether the person allowed notifications for the site of the document the
+// view shows (`committed_site`).
+bool may_notify(WebKitWebView* view);
+// requesting_site.cpp: the site of the document a view's requests come from,
+// none while a navigation is pending or for an opaque origin; and the site of
+// the document it last committed, none for an opaque origin.
+void track_requesting_site(WebKitWebView* view);
+std::optional<DocumentSite> requesting_site(WebKitWebView* view);
+std::optional<DocumentSite> committed_site(WebKitWebView* view);
 // Each new web process starts knowing the run's notification answers, so a
 // page reading Notification.permission sees them before it asks.
 void share_notification_answers(WebKitWebContext* context);

@@ -221,7 +221,12 @@ void Desktop::on_signal(const char* name, GVariant* parameters) {
 
 gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer self) {
     auto* backend = static_cast<Backend*>(self);
-    backend->guard([&] { desktop().show(*backend, view, notification); });
+    backend->guard([&] {
+        // Sent under the app's name only for a site the person allowed: the
+        // site of the document the view shows.
+        if (!may_notify(view)) return webkit_notification_close(notification);
+        desktop().show(*backend, view, notification);
+    });
     return TRUE;
 }
 

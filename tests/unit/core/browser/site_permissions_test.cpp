@@ -47,23 +47,32 @@ TEST(SitePermissions, RemembersAnswersPerSiteAndKind) {
     }
 }
 
-TEST(PermissionQuestionText, NamesTheHostAndWhatItWants) {
+TEST(PermissionQuestionText, NamesTheSiteAsAPersonCanCheckItAndWhatItWants) {
+    const DocumentSite app{"https", "app.example", std::nullopt};
     const struct {
-        std::string host;
+        DocumentSite site;
         Kinds kinds;
         std::string text;
     } cases[] = {
-        {"app.example", kNotify, "app.example wants to show notifications"},
-        {"app.example", {PermissionKind::Location}, "app.example wants to know your location"},
-        {"app.example", kCameraMic, "app.example wants to use your camera and microphone"},
-        {"app.example",
+        {app, kNotify, "app.example wants to show notifications"},
+        {app, {PermissionKind::Location}, "app.example wants to know your location"},
+        {app, kCameraMic, "app.example wants to use your camera and microphone"},
+        {app,
          {PermissionKind::ScreenCapture, PermissionKind::Microphone},
          "app.example wants to share your screen and use your microphone"},
-        {"app.example", {PermissionKind::Clipboard}, "app.example wants to read your clipboard"},
-        {"<b>x</b>", kNotify, "<b>x</b> wants to show notifications"},  // shown as text by the backend
-        {"", kNotify, "This page wants to show notifications"},
+        {app, {PermissionKind::Clipboard}, "app.example wants to read your clipboard"},
+        // Another port of the same host is another site, and says so.
+        {{"https", "probe.example", 9444},
+         {PermissionKind::Location},
+         "probe.example:9444 wants to know your location"},
+        // A scheme other than https is named.
+        {{"http", "localhost", 8080}, {PermissionKind::Location}, "http://localhost:8080 wants to know your location"},
+        {{"http", "app.example", std::nullopt}, kNotify, "http://app.example wants to show notifications"},
+        {{"vireo", "localhost", std::nullopt}, kNotify, "vireo://localhost wants to show notifications"},
+        {{"https", "[::1]", 8443}, kNotify, "[::1]:8443 wants to show notifications"},
+        {{"https", "<b>x</b>", std::nullopt}, kNotify, "<b>x</b> wants to show notifications"},  // shown as text
     };
-    for (const auto& c : cases) EXPECT_EQ(permission_question(c.host, c.kinds), c.text);
+    for (const auto& c : cases) EXPECT_EQ(permission_question(c.site, c.kinds), c.text) << c.site.key();
 }
 
 // What a new web process is told: the sites allowed, and denied, per kind.

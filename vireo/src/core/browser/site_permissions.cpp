@@ -50,8 +50,8 @@ std::vector<std::string> SitePermissions::sites(PermissionKind kind, PermissionA
     return out;
 }
 
-std::string permission_question(std::string_view host, std::span<const PermissionKind> kinds) {
-    std::string text = std::string(host.empty() ? std::string_view("This page") : host) + " wants to ";
+std::string permission_question(const DocumentSite& site, std::span<const PermissionKind> kinds) {
+    std::string text = site.display() + " wants to ";
     if (kinds.empty()) return text + "use a device";
     std::string_view previous_verb;
     for (size_t i = 0; i < kinds.size(); ++i) {

@@ -3,6 +3,7 @@
 // the rest of the run; dismissing the question denies only that request.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <span>
@@ -10,6 +11,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/browser/document_site.hpp"
 
 namespace vireo {
 
@@ -34,9 +37,15 @@ private:
     std::map<std::pair<std::string, PermissionKind>, PermissionAnswer, std::less<>> answers_;
 };
 
-// The question shown to the person, naming the site's host and what it
-// wants: "example.com wants to use your camera and microphone". The host is
-// the page's and is shown as plain text.
-std::string permission_question(std::string_view host, std::span<const PermissionKind> kinds);
+// How long a new question's buttons ignore clicks and keys, so input that
+// began before it was shown (a double-click, a held key) cannot answer it.
+// Browsers wait half a second to a second.
+inline constexpr std::chrono::milliseconds kQuestionInputDelay{750};
+
+// The question shown to the person, naming the site as they can check it
+// (`DocumentSite::display`) and what it wants: "example.com wants to use your
+// camera and microphone", "http://localhost:8080 wants to know your
+// location". The text is the page's and is shown as plain text.
+std::string permission_question(const DocumentSite& site, std::span<const PermissionKind> kinds);
 
 }  // namespace vireo
