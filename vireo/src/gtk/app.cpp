@@ -58,6 +58,7 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     gtk_container_add(GTK_CONTAINER(record->window), record->content);
     add_browser_keys(*record);
     guard_close(*record);
+    keep_focus_in_page(*record);
     g_signal_connect(
         record->window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
             auto* backend = static_cast<Backend*>(self);

@@ -79,6 +79,9 @@ void emit_window_events(Backend& backend, GtkWidget* window, std::string_view la
 void watch_failures(WebKitWebView* view, std::string_view window, std::string_view product);
 // keys.cpp: find, print and reload keys.
 void add_browser_keys(Window& window);
+// page_focus.cpp: the keyboard starts in the page's document and follows
+// each new one that replaces it.
+void keep_focus_in_page(Window& window);
 // close_guard.cpp: closing asks the page's beforeunload first.
 void guard_close(Window& window);
 // spelling.cpp: spell checking in the person's languages.

@@ -1,0 +1,53 @@
+// Keeps the keyboard in the page's document: the view takes the focus when
+// its window opens and again when a new document replaces the one that had
+// it, and the view is exposed as the document frame named by the page's
+// title, so a screen reader says what loaded. A question or bar that holds
+// the focus keeps it.
+#include "backend.hpp"
+
+namespace vireo::gtk {
+namespace {
+
+// Whether the keyboard is on the view or on nothing in its window (a
+// widget that went away, such as an answered question, leaves nothing).
+bool page_may_take_focus(const Window& w) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w.window));
+    return focus == nullptr || focus == GTK_WIDGET(w.view);
+}
+
+// The engine's own tree (in the web process) reports no focus for a
+// document in which nothing is focused; the view's accessible, which is
+// what gets the focus then, carries the document's title instead.
+//   https://docs.gtk.org/atk/method.Object.set_name.html
+void name_after_title(WebKitWebView* view) {
+    AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(view));
+    if (accessible == nullptr) return;
+    const char* title = webkit_web_view_get_title(view);
+    const char* uri = webkit_web_view_get_uri(view);
+    atk_object_set_name(accessible, title != nullptr && *title != '\0' ? title : uri != nullptr ? uri : "");
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    auto& w = *static_cast<Window*>(window);
+    name_after_title(view);
+    if (!page_may_take_focus(w)) return;
+    // Focusing the view again moves the engine's own focus into the new
+    // document, which announces it.
+    if (gtk_widget_has_focus(GTK_WIDGET(view))) gtk_window_set_focus(GTK_WINDOW(w.window), nullptr);
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+}
+
+}  // namespace
+
+void keep_focus_in_page(Window& window) {
+    if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(window.view)))
+        atk_object_set_role(accessible, ATK_ROLE_DOCUMENT_FRAME);
+    name_after_title(window.view);
+    g_signal_connect(window.view, "notify::title",
+                     G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) { name_after_title(view); }), nullptr);
+    gtk_widget_grab_focus(GTK_WIDGET(window.view));
+    g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_changed), &window);
+}
+
+}  // namespace vireo::gtk
