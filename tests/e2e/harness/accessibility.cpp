@@ -7,6 +7,20 @@ namespace e2e {
 AccessibilityBus::AccessibilityBus() {
     registry_ = std::make_unique<Process>(std::vector<std::string>{"/usr/libexec/at-spi2-registryd"},
                                           std::map<std::string, std::string>{{"AT_SPI_BUS_ADDRESS", bus_.address()}});
+    // Readers and applications that come before the registry holds its name
+    // are never told of each other.
+    const bool registered = wait_until(
+        [&] {
+            auto owned = run_capture(
+                {"dbus-send", "--bus=" + bus_.address(), "--print-reply", "--dest=org.freedesktop.DBus",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.atspi.Registry"},
+                3s);
+            return owned && owned->find("boolean true") != std::string::npos;
+        },
+        10s, 50ms);
+    if (!registered)
+        throw std::runtime_error("at-spi2-registryd did not take its name within 10 s; stderr: " +
+                                 registry_->stderr_text());
 }
 
 std::map<std::string, std::string> AccessibilityBus::env() const {

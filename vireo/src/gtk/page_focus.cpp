@@ -27,15 +27,40 @@ void name_after_title(WebKitWebView* view) {
     atk_object_set_name(accessible, title != nullptr && *title != '\0' ? title : uri != nullptr ? uri : "");
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    auto& w = *static_cast<Window*>(window);
+// What is left to say of the current document.
+constexpr char kPending[] = "vireo-new-document";
+enum Pending { kNothing = 0, kCommitted = 1, kUntitled = 2 };  // kUntitled: said without the title that may follow
+
+bool has_title(WebKitWebView* view) {
+    const char* title = webkit_web_view_get_title(view);
+    return title != nullptr && *title != '\0';
+}
+
+// Focusing the view again gives a screen reader the focus event that says
+// the new document's name; only when the keyboard is on the page.
+void announce_document(WebKitWebView* view, const Window& w) {
     name_after_title(view);
+    g_object_set_data(G_OBJECT(view), kPending, GINT_TO_POINTER(has_title(view) ? kNothing : kUntitled));
     if (!page_may_take_focus(w)) return;
-    // Focusing the view again moves the engine's own focus into the new
-    // document, which announces it.
     if (gtk_widget_has_focus(GTK_WIDGET(view))) gtk_window_set_focus(GTK_WINDOW(w.window), nullptr);
     gtk_widget_grab_focus(GTK_WIDGET(view));
+}
+
+Pending pending(WebKitWebView* view) {
+    return static_cast<Pending>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), kPending)));
+}
+
+// The title may come before the load finishes or after it.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window) {
+    // A failed load commits nothing: the document shown stays.
+    if (event == WEBKIT_LOAD_COMMITTED) g_object_set_data(G_OBJECT(view), kPending, GINT_TO_POINTER(kCommitted));
+    else if (event == WEBKIT_LOAD_FINISHED && pending(view) == kCommitted)
+        announce_document(view, *static_cast<Window*>(window));
+}
+
+void on_title(WebKitWebView* view, GParamSpec*, gpointer window) {
+    name_after_title(view);
+    if (has_title(view) && pending(view) != kNothing) announce_document(view, *static_cast<Window*>(window));
 }
 
 }  // namespace
@@ -44,8 +69,7 @@ void keep_focus_in_page(Window& window) {
     if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(window.view)))
         atk_object_set_role(accessible, ATK_ROLE_DOCUMENT_FRAME);
     name_after_title(window.view);
-    g_signal_connect(window.view, "notify::title",
-                     G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) { name_after_title(view); }), nullptr);
+    g_signal_connect(window.view, "notify::title", G_CALLBACK(on_title), &window);
     gtk_widget_grab_focus(GTK_WIDGET(window.view));
     g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_changed), &window);
 }
