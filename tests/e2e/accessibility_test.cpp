@@ -2,10 +2,14 @@
 // private accessibility bus (harness/accessibility.hpp), driven with real keys.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "accessibility.hpp"
 #include "host.hpp"
 #include "http_server.hpp"
 #include "input.hpp"
+#include "shell_widgets.hpp"
 
 namespace e2e {
 namespace {
@@ -125,6 +129,118 @@ TEST(Accessibility, UnreachablePageKeepsTheFocusOnRetry) {
     EXPECT_TRUE(host.wait_for("document.title === 'the application'", 45s))
         << "the application did not load once its server answered; title "
         << host.try_eval("return document.title;").value;
+}
+
+// Waits until an announcement holding `text` has been made; `seen` lists them.
+bool announced(AccessibilityReader& reader, const std::string& text, std::string& seen,
+               std::chrono::milliseconds timeout = 10s) {
+    return wait_until(
+        [&] {
+            seen.clear();
+            for (const json& e : reader.events("object:announcement")) {
+                seen += "'" + e.value("text", "") + "' ";
+                if (e.value("text", "").find(text) != std::string::npos) return true;
+            }
+            return false;
+        },
+        timeout, 100ms);
+}
+
+// Waits until process `pid` shows an object of `role` called `name`; `seen`
+// lists the names of that role.
+bool has_named(AccessibilityReader& reader, pid_t pid, const std::string& role, const std::string& name,
+               std::string& seen, json* found = nullptr) {
+    return wait_until(
+        [&] {
+            seen.clear();
+            const json objects = reader.find(pid, role);
+            if (!objects.is_array()) {
+                seen = objects.dump();
+                return false;
+            }
+            for (const json& o : objects) {
+                seen += "'" + o.value("name", "") + "' ";
+                if (o.value("name", "") != name) continue;
+                if (found != nullptr) *found = o;
+                return true;
+            }
+            return false;
+        },
+        10s, 100ms);
+}
+
+// Every control the shell adds has a name saying what it does, and what
+// changes without the person moving there is announced: a question's arrival,
+// a download's end (saved or failed), the find bar's count (which is also the
+// field's description).
+TEST(Accessibility, ShellControlsAreNamedAndTheirChangesAnnounced) {
+    namespace fs = std::filesystem;
+    AccessibilityBus a11y;
+    AccessibilityReader reader(a11y);
+    TempDir home;
+    const fs::path folder = home.path() / "fetched";
+    fs::create_directories(home.path() / "config");
+    std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder.string() << "\"\n";
+    HttpServer server;
+    server.page("/", "<!doctype html><title>files</title><body style='font: 20px sans-serif'>"
+                     "<p><a id='report' href='/report.csv'>Get the report</a></p><p>apple apple apple</p>");
+    server.page("/report.csv", "a,b\n1,2\n", "text/csv",
+                {{"Content-Disposition", "attachment; filename=\"report.csv\""}});
+    auto env = a11y.env();
+    env["XDG_CONFIG_HOME"] = (home.path() / "config").string();
+    Host host(json::array({{{"label", "main"},
+                            {"url", server.url("/")},
+                            {"title", "vireo-e2e-a11y-names"},
+                            {"width", 900},
+                            {"height", 600}}}),
+              home.str(), env);
+    ASSERT_TRUE(host.wait_loaded(server.url("/")));
+    const auto xid = find_window("vireo-e2e-a11y-names");
+    ASSERT_TRUE(xid);
+    ASSERT_TRUE(activate(*xid));
+    const pid_t pid = host.process().pid();
+    std::string seen;
+
+    // A question: announced as it arrives, its close button named.
+    host.eval("navigator.geolocation.getCurrentPosition(() => {}, () => {}); return 1;");
+    EXPECT_TRUE(announced(reader, "127.0.0.1 wants to know your location", seen))
+        << "the question's arrival was not announced; announcements: " << seen;
+    EXPECT_TRUE(has_named(reader, pid, "push button", "Dismiss the question from 127.0.0.1", seen))
+        << "the question's close button is unnamed; buttons: " << seen;
+    ASSERT_TRUE(press({"Escape"}));
+
+    // A download: its end announced, its close button and progress bar named.
+    ASSERT_TRUE(click_element(host, *xid, "document.getElementById('report')"));
+    EXPECT_TRUE(announced(reader, "report.csv saved in " + fs::canonical(home.path()).string(), seen, 15s))
+        << "the saved download was not announced; announcements: " << seen;
+    EXPECT_TRUE(has_named(reader, pid, "push button", "Close the bar of report.csv", seen))
+        << "the download bar's close button is unnamed; buttons: " << seen;
+    json progress;
+    EXPECT_TRUE(has_named(reader, pid, "progress bar", "report.csv", seen, &progress))
+        << "the progress bar is not named by the file; progress bars: " << seen;
+    if (progress.is_object()) {
+        EXPECT_EQ(progress.value("labelled_by", json::array()), json::array({"report.csv"})) << progress;
+    }
+
+    // A download that fails (a file holds the folder's name).
+    fs::rename(folder, home.path() / "kept");
+    std::ofstream(folder) << "in the way";
+    ASSERT_TRUE(click_element(host, *xid, "document.getElementById('report')"));
+    EXPECT_TRUE(announced(reader, "report.csv could not be downloaded: ", seen, 15s))
+        << "the failed download was not announced; announcements: " << seen;
+
+    // The find bar: the count is the field's description and is said.
+    ASSERT_TRUE(activate(*xid));
+    ASSERT_TRUE(press({"ctrl+f"}));
+    ASSERT_TRUE(type_text("apple"));
+    EXPECT_TRUE(announced(reader, "1 of 3", seen)) << "the find count was not announced; announcements: " << seen;
+    json field;
+    EXPECT_TRUE(reader.wait_focus([](const json& f) { return f.value("description", "") == "1 of 3"; }, field))
+        << "the find field is not described by its count: " << field;
+    EXPECT_EQ(field.value("described_by", json::array()), json::array({"1 of 3"})) << field;
+    ASSERT_TRUE(press({"Return"}));
+    EXPECT_TRUE(announced(reader, "2 of 3", seen)) << "the next match's count was not said; announcements: " << seen;
+    EXPECT_TRUE(has_named(reader, pid, "push button", "Close the find bar", seen)) << "buttons: " << seen;
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ void probe_address(const std::string& uri, GCancellable* cancellable, std::funct
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::function<void(bool)>> cb(static_cast<std::function<void(bool)>*>(data));
             GError* raw = nullptr;
-            GSocketConnection* connection =
-                g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(source), result, &raw);
+            GSocketConnection* connection = g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(source), result,
+                                                                                  &raw);
             ErrorPtr error(raw);
             if (connection != nullptr) {
                 g_object_unref(connection);  // only asked whether it could be made

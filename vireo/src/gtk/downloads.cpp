@@ -15,6 +15,8 @@
 
 #include "core/browser/download_rules.hpp"
 #include "core/host/os.hpp"
+#include "core/browser/control_names.hpp"
+#include "accessible.hpp"
 #include "backend.hpp"
 #include "opener/platform.hpp"
 
@@ -93,6 +95,9 @@ void show_state(Transfer& t) {
     gtk_widget_set_visible(t.cancel, running);
     gtk_widget_set_visible(t.open, !t.saved.empty());
     gtk_widget_set_visible(t.reveal, !t.saved.empty());
+    if (GtkWidget* close = info_bar_close_button(GTK_INFO_BAR(t.bar)))
+        name_widget(close, download_close_name(gtk_label_get_text(t.title), running));
+    label_widget(GTK_WIDGET(t.progress), GTK_WIDGET(t.title));
 }
 
 // Opening and showing run on the worker pool: the file manager is asked
@@ -165,6 +170,9 @@ void fail_transfer(Transfer& t, const std::string& reason) {
     t.remove_temporary();
     set_text(t, t.status, reason.empty() ? std::string("Cancelled") : "Could not be downloaded: " + reason);
     show_state(t);
+    if (t.bar != nullptr)
+        announce(t.bar,
+                 download_announcement(t.name, reason.empty() ? DownloadEnd::Cancelled : DownloadEnd::Failed, reason));
     if (t.bar != nullptr && !reason.empty()) gtk_info_bar_set_message_type(GTK_INFO_BAR(t.bar), GTK_MESSAGE_ERROR);
 }
 
@@ -227,6 +235,9 @@ void on_finished(WebKitDownload* download, gpointer) {
         set_text(t, t.title, fs::path(t.saved).filename().string());
         set_text(t, t.status, "Saved in " + fs::path(t.saved).parent_path().string());
         show_state(t);
+        if (t.bar != nullptr)
+            announce(t.bar, download_announcement(fs::path(t.saved).filename().string(), DownloadEnd::Saved,
+                                                  fs::path(t.saved).parent_path().string()));
     });
 }
 

@@ -4,6 +4,8 @@
 // closes with Escape, giving the focus back to the page.
 #include "find_bar.hpp"
 
+#include "accessible.hpp"
+
 #include <string>
 
 namespace vireo::gtk {
@@ -30,7 +32,11 @@ void show_status(FindBar& f) {
     std::string text;
     if (f.failed) text = "No matches";
     else if (f.count > 0 && f.selected > 0) text = std::to_string(f.selected) + " of " + std::to_string(f.count);
+    // The count describes the field and is said when it changes.
+    const bool changed = text != gtk_label_get_text(GTK_LABEL(f.status));
     gtk_label_set_text(GTK_LABEL(f.status), text.c_str());
+    describe_widget(f.entry, f.status);
+    if (changed) announce(f.entry, text);
 }
 
 void search(FindBar& f) {
@@ -95,7 +101,7 @@ void on_failed(WebKitFindController*, gpointer bar) {
 
 GtkWidget* icon_button(const char* icon, const char* tip, GCallback clicked, FindBar* f) {
     GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_tooltip_text(button, tip);
+    name_widget(button, tip);
     gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
     g_signal_connect_swapped(button, "clicked", clicked, f);
     return button;
@@ -126,9 +132,10 @@ FindBar& make_bar(Window& w) {
         icon_button("go-down-symbolic", "Next match", G_CALLBACK(+[](FindBar* f) { step(*f, true); }), f), FALSE, FALSE,
         0);
     gtk_box_pack_start(GTK_BOX(f->bar), f->status, FALSE, FALSE, 0);
-    gtk_box_pack_end(GTK_BOX(f->bar),
-                     icon_button("window-close-symbolic", "Close", G_CALLBACK(+[](FindBar* f) { close_bar(*f); }), f),
-                     FALSE, FALSE, 0);
+    gtk_box_pack_end(
+        GTK_BOX(f->bar),
+        icon_button("window-close-symbolic", "Close the find bar", G_CALLBACK(+[](FindBar* f) { close_bar(*f); }), f),
+        FALSE, FALSE, 0);
     gtk_box_pack_end(GTK_BOX(w.content), f->bar, FALSE, FALSE, 0);
 
     g_signal_connect_swapped(f->entry, "changed", G_CALLBACK(+[](FindBar* f) { search(*f); }), f);

@@ -7,7 +7,9 @@
 //   https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.permission-request.html
 #include <vector>
 
+#include "core/browser/control_names.hpp"
 #include "core/browser/site_permissions.hpp"
+#include "accessible.hpp"
 #include "backend.hpp"
 #include "vireo/url.hpp"
 
@@ -162,6 +164,10 @@ void ask(Backend& backend, GtkWidget* content, WebKitWebView* view, Site site, s
         g_signal_connect(window, "key-press-event", G_CALLBACK(on_window_key), content);
     }
     gtk_widget_show_all(widget);
+    if (GtkWidget* close = info_bar_close_button(bar)) name_widget(close, question_close_name(question->site.host));
+    // An alert: its arrival is said, then the focus on Deny.
+    if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_role(accessible, ATK_ROLE_ALERT);
+    announce(widget, text);
     // Keys go to the question, so Enter denies.
     gtk_widget_grab_focus(deny);
 }
