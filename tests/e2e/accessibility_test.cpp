@@ -243,5 +243,64 @@ TEST(Accessibility, ShellControlsAreNamedAndTheirChangesAnnounced) {
     EXPECT_TRUE(has_named(reader, pid, "push button", "Close the find bar", seen)) << "buttons: " << seen;
 }
 
+// F6 and Shift+F6 move the keyboard between the regions shown, top to
+// bottom (a question, the page, the find bar, a download's bar) and round.
+TEST(Accessibility, F6MovesBetweenThePageAndTheBars) {
+    namespace fs = std::filesystem;
+    AccessibilityBus a11y;
+    AccessibilityReader reader(a11y);
+    TempDir home;
+    fs::create_directories(home.path() / "config");
+    std::ofstream(home.path() / "config" / "user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"" << (home.path() / "fetched").string() << "\"\n";
+    HttpServer server;
+    server.page("/", "<!doctype html><title>regions</title><body style='font: 20px sans-serif'>"
+                     "<p><a id='report' href='/report.csv'>Get the report</a></p>");
+    server.page("/report.csv", "a,b\n", "text/csv", {{"Content-Disposition", "attachment; filename=\"report.csv\""}});
+    auto env = a11y.env();
+    env["XDG_CONFIG_HOME"] = (home.path() / "config").string();
+    Host host(json::array({{{"label", "main"},
+                            {"url", server.url("/")},
+                            {"title", "vireo-e2e-a11y-f6"},
+                            {"width", 900},
+                            {"height", 600}}}),
+              home.str(), env);
+    ASSERT_TRUE(host.wait_loaded(server.url("/")));
+    const auto xid = find_window("vireo-e2e-a11y-f6");
+    ASSERT_TRUE(xid);
+    ASSERT_TRUE(activate(*xid));
+    std::string seen;
+    ASSERT_TRUE(click_element(host, *xid, "document.getElementById('report')"));
+    ASSERT_TRUE(wait_widget(host, "vireo-download", "Saved in", seen)) << seen;
+    ASSERT_TRUE(press({"ctrl+f"}));
+    host.eval("navigator.geolocation.getCurrentPosition(() => {}, () => {}); return 1;");
+    ASSERT_TRUE(wait_widget(host, "vireo-permission-question", "wants to know your location", seen)) << seen;
+
+    struct Step {
+        const char* key;
+        const char* role;
+        const char* name;
+    };
+    const Step steps[] = {
+        {"F6", "document frame", "regions"},  // from the question's Deny to the page
+        {"F6", "text", "Find in page"},
+        {"F6", "push button", "Open"},  // the download's bar
+        {"F6", "push button", "Deny"},  // round to the question at the top
+        {"shift+F6", "push button", "Open"},
+        {"shift+F6", "text", "Find in page"},
+        {"shift+F6", "document frame", "regions"},
+    };
+    json focus;
+    ASSERT_TRUE(reader.wait_focus([](const json& f) { return f.value("name", "") == "Deny"; }, focus))
+        << "the question did not take the focus: " << focus;
+    for (const Step& step : steps) {
+        ASSERT_TRUE(press({step.key}));
+        EXPECT_TRUE(reader.wait_focus(
+            [&](const json& f) { return f.value("role", "") == step.role && f.value("name", "") == step.name; }, focus))
+            << "after " << step.key << " expected the focus on " << step.role << " '" << step.name << "', it is on "
+            << focus;
+    }
+}
+
 }  // namespace
 }  // namespace e2e

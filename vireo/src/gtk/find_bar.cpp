@@ -120,6 +120,7 @@ FindBar& make_bar(Window& w) {
     f->entry = gtk_search_entry_new();
     gtk_entry_set_width_chars(GTK_ENTRY(f->entry), 30);
     gtk_entry_set_placeholder_text(GTK_ENTRY(f->entry), "Find in page");
+    if (AtkObject* accessible = gtk_widget_get_accessible(f->entry)) atk_object_set_name(accessible, "Find in page");
     f->status = gtk_label_new("");
     gtk_widget_set_name(f->status, kFindStatusName);
     gtk_box_pack_start(GTK_BOX(f->bar), f->entry, FALSE, FALSE, 0);
