@@ -2,8 +2,10 @@
 // private accessibility bus (harness/accessibility.hpp), driven with real keys.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "accessibility.hpp"
 #include "host.hpp"
@@ -299,6 +301,128 @@ TEST(Accessibility, F6MovesBetweenThePageAndTheBars) {
             [&](const json& f) { return f.value("role", "") == step.role && f.value("name", "") == step.name; }, focus))
             << "after " << step.key << " expected the focus on " << step.role << " '" << step.name << "', it is on "
             << focus;
+    }
+}
+
+// The most common colour in a part of a PNG (its background), as "RRGGBB".
+std::optional<std::string> mode_colour(const std::string& png, int x, int y, int width, int height) {
+    auto histogram = run_capture(
+        {"convert", png, "-crop",
+         std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y),
+         "+repage", "-format", "%c", "histogram:info:-"},
+        10s);
+    if (!histogram) return std::nullopt;
+    long best = -1;
+    std::string colour;
+    std::istringstream lines(*histogram);
+    for (std::string line; std::getline(lines, line);) {
+        const long count = std::atol(line.c_str());
+        const size_t hash = line.find('#');
+        if (hash == std::string::npos || count <= best) continue;
+        best = count;
+        colour = line.substr(hash + 1, 6);
+    }
+    if (colour.empty()) return std::nullopt;
+    return colour;
+}
+
+// WCAG's contrast ratio of two "RRGGBB" colours.
+double contrast(const std::string& a, const std::string& b) {
+    auto luminance = [](const std::string& hex) {
+        double l = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i) {
+            const double c = std::stoi(hex.substr(i * 2, 2), nullptr, 16) / 255.0;
+            l += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return l;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Find highlights every match and the current one distinctly, each at least
+// 3:1 against the page's background, in the default and the dark theme.
+TEST(Accessibility, FindHighlightsEveryMatchVisibly) {
+    struct Theme {
+        const char* name;
+        bool dark;
+        const char* background;  // the page's, as the test page sets it
+    };
+    const Theme themes[] = {{"default", false, "FFFFFF"}, {"dark", true, "1E1E1E"}};
+    for (const Theme& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        TempDir home;
+        HttpServer server;
+        server.page("/", std::string("<!doctype html><title>find</title><meta name='color-scheme' content='light dark'>"
+                                     "<style>body { font: 32px sans-serif; margin: 40px; background: #") +
+                             theme.background + "; color: " + (theme.dark ? "#f0f0f0" : "#101010") +
+                             "; }</style><p>apple pear <span>apple</span> plum apple</p>");
+        Host host(json::array({{{"label", "main"},
+                                {"url", server.url("/")},
+                                {"title", "vireo-e2e-a11y-find"},
+                                {"width", 900},
+                                {"height", 500}}}),
+                  home.str());
+        ASSERT_TRUE(host.wait_loaded(server.url("/")));
+        if (theme.dark) {
+            ASSERT_TRUE(host.request({{"op", "dark"}, {"on", true}}).ok);
+        }
+        const auto xid = find_window("vireo-e2e-a11y-find");
+        ASSERT_TRUE(xid);
+        ASSERT_TRUE(activate(*xid));
+        ASSERT_TRUE(press({"ctrl+f"}));
+        ASSERT_TRUE(type_text("apple"));
+        ASSERT_TRUE(wait_until(
+            [&] {
+                return host.request({{"op", "find-bar"}}).value.value("status", "") == "1 of 3";
+            },
+            10s));
+        // Where the three matches are, in the view's pixels.
+        const json boxes = host.eval(R"(
+            const text = document.querySelector('p').textContent, boxes = [];
+            let at = -1;
+            while ((at = text.toLowerCase().indexOf('apple', at + 1)) >= 0) {
+                const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+                let offset = 0, node;
+                while ((node = walker.nextNode())) {
+                    if (at < offset + node.length) break;
+                    offset += node.length;
+                }
+                const range = document.createRange();
+                range.setStart(node, at - offset);
+                range.setEnd(node, at - offset + 5);
+                const r = range.getBoundingClientRect(), s = devicePixelRatio;
+                boxes.push([Math.round(r.x * s), Math.round(r.y * s), Math.round(r.width * s), Math.round(r.height * s)]);
+            }
+            return boxes;
+        )");
+        ASSERT_EQ(boxes.size(), 3u) << boxes;
+        const std::string shot = (artefact_dir() / (std::string("find-highlight-") + theme.name + ".png")).string();
+        // Painting follows the search; the highlights are there once the
+        // current match differs from the page.
+        std::vector<std::string> colours;
+        const bool painted = wait_until(
+            [&] {
+                colours.clear();
+                if (!host.request({{"op", "snapshot"}, {"path", shot}}).ok) return false;
+                for (const json& b : boxes) {
+                    auto c = mode_colour(shot, b[0], b[1], b[2], b[3]);
+                    if (!c) return false;
+                    colours.push_back(*c);
+                }
+                return colours[0] != theme.background;
+            },
+            10s, 200ms);
+        std::string seen;
+        for (const std::string& c : colours) seen += c + " ";
+        ASSERT_TRUE(painted) << "the current match was never highlighted; match colours: " << seen;
+        EXPECT_NE(colours[0], colours[1]) << "the current match looks like the others: " << seen;
+        EXPECT_EQ(colours[1], colours[2]) << "the other matches differ: " << seen;
+        for (const std::string& c : colours)
+            EXPECT_GE(contrast(c, theme.background), 3.0)
+                << "a highlight of " << c << " against the page's " << theme.background << " is too faint; " << seen;
+        EXPECT_TRUE(screenshot((artefact_dir() / (std::string("find-bar-") + theme.name + ".png")).string()));
     }
 }
 

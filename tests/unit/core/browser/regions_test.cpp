@@ -16,12 +16,17 @@ TEST(Regions, F6MovesOnAndBackAroundTheRegionsShown) {
     };
     // Regions top to bottom: a question (0), the page (1), the find bar (2), a download (3).
     const Case cases[] = {
-        {4, 0, 1, true, 1},             {4, 1, 1, true, 2},  {4, 2, 1, true, 3},
-        {4, 3, 1, true, 0},             // wraps to the top
-        {4, 0, 1, false, 3},            // and back round the other way
-        {4, 2, 1, false, 1},            {4, std::nullopt, 1, true, 1},  // from nowhere: the page
-        {4, std::nullopt, 1, false, 1}, {1, 0, 0, true, 0},  // only the page: it stays there
-        {1, 0, 0, false, 0},            {3, 7, 0, true, 0},  // a region that went away counts as none
+        {4, 0, 1, true, 1},
+        {4, 1, 1, true, 2},
+        {4, 2, 1, true, 3},
+        {4, 3, 1, true, 0},   // wraps to the top
+        {4, 0, 1, false, 3},  // and back round the other way
+        {4, 2, 1, false, 1},
+        {4, std::nullopt, 1, true, 1},  // from nowhere: the page
+        {4, std::nullopt, 1, false, 1},
+        {1, 0, 0, true, 0},  // only the page: it stays there
+        {1, 0, 0, false, 0},
+        {3, 7, 0, true, 0},  // a region that went away counts as none
         {0, std::nullopt, 0, true, 0},
     };
     for (const Case& c : cases) {
