@@ -36,14 +36,17 @@ bool has_title(WebKitWebView* view) {
     return title != nullptr && *title != '\0';
 }
 
-// Focusing the view again gives a screen reader the focus event that says
-// the new document's name; only when the keyboard is on the page.
+// The focus event that says the new document's name reaches a screen
+// reader; only when the keyboard is on the page (or on nothing).
 void announce_document(WebKitWebView* view, const Window& w) {
     name_after_title(view);
     g_object_set_data(G_OBJECT(view), kPending, GINT_TO_POINTER(has_title(view) ? kNothing : kUntitled));
     if (!page_may_take_focus(w)) return;
-    if (gtk_widget_has_focus(GTK_WIDGET(view))) gtk_window_set_focus(GTK_WINDOW(w.window), nullptr);
-    gtk_widget_grab_focus(GTK_WIDGET(view));
+    if (!gtk_widget_has_focus(GTK_WIDGET(view))) return gtk_widget_grab_focus(GTK_WIDGET(view));
+    // Already focused: the focus event is told again without moving the
+    // keyboard, so the page sees no blur and focus of its window.
+    if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(view)))
+        atk_object_notify_state_change(accessible, ATK_STATE_FOCUSED, TRUE);
 }
 
 Pending pending(WebKitWebView* view) {
