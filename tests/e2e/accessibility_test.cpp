@@ -185,9 +185,12 @@ TEST(Accessibility, ShellControlsAreNamedAndTheirChangesAnnounced) {
     std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder.string() << "\"\n";
     HttpServer server;
     server.page("/", "<!doctype html><title>files</title><body style='font: 20px sans-serif'>"
-                     "<p><a id='report' href='/report.csv'>Get the report</a></p><p>apple apple apple</p>");
+                     "<p><a id='report' href='/report.csv'>Get the report</a></p><p>apple apple apple</p>"
+                     "<p><a id='big' href='/big.bin'>Get the big file</a></p>");
     server.page("/report.csv", "a,b\n1,2\n", "text/csv",
                 {{"Content-Disposition", "attachment; filename=\"report.csv\""}});
+    server.unfinished_page("/big.bin", std::string(4096, 'x'), "application/octet-stream",
+                           {{"Content-Disposition", "attachment; filename=\"big.bin\""}});
     auto env = a11y.env();
     env["XDG_CONFIG_HOME"] = (home.path() / "config").string();
     Host host(json::array({{{"label", "main"},
@@ -223,6 +226,17 @@ TEST(Accessibility, ShellControlsAreNamedAndTheirChangesAnnounced) {
     if (progress.is_object()) {
         EXPECT_EQ(progress.value("labelled_by", json::array()), json::array({"report.csv"})) << progress;
     }
+
+    // A download still running: its close button cancels it and says so,
+    // its progress bar is named by the file; pressing it is announced.
+    ASSERT_TRUE(click_element(host, *xid, "document.getElementById('big')"));
+    EXPECT_TRUE(has_named(reader, pid, "push button", "Cancel the download of big.bin", seen))
+        << "the running download's close button does not say it cancels; buttons: " << seen;
+    EXPECT_TRUE(has_named(reader, pid, "progress bar", "big.bin", seen))
+        << "the running download's progress bar is not named by the file; progress bars: " << seen;
+    EXPECT_TRUE(reader.press(pid, "push button", "Cancel the download of big.bin"));
+    EXPECT_TRUE(announced(reader, "Download of big.bin cancelled", seen))
+        << "the cancelled download was not announced; announcements: " << seen;
 
     // A download that fails (a file holds the folder's name).
     fs::rename(folder, home.path() / "kept");

@@ -40,6 +40,11 @@ public:
     nlohmann::json find(pid_t pid, const std::string& role) {
         return request({{"op", "find"}, {"pid", pid}, {"role", role}});
     }
+    // Activates the object of `role` called `name` in process `pid` (its
+    // first action, as a screen reader does); false when there is none.
+    bool press(pid_t pid, const std::string& role, const std::string& name) {
+        return request({{"op", "press"}, {"pid", pid}, {"role", role}, {"name", name}}) == true;
+    }
     // Waits until the focused object satisfies `match`; `seen` is the last
     // focus read, for the failure message.
     template <class Match>

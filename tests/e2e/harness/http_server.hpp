@@ -23,6 +23,10 @@ public:
     // (Content-Disposition, ...).
     void page(std::string path, std::string body, std::string content_type = "text/html; charset=utf-8",
               std::map<std::string, std::string> headers = {});
+    // Serves `first_part` at `path` as the start of a response that does not
+    // end while the server runs (a transfer in progress).
+    void unfinished_page(std::string path, std::string first_part, std::string content_type,
+                         std::map<std::string, std::string> headers = {});
     std::string url(std::string_view path = "/") const;
     std::string origin() const;
     int port() const noexcept { return port_; }
@@ -31,6 +35,7 @@ public:
         std::string body;
         std::string content_type;
         std::map<std::string, std::string> headers;
+        bool unfinished = false;  // the body is only the start of the response
     };
 
 private:

@@ -121,7 +121,11 @@ void on_response(GtkInfoBar* bar, gint response, gpointer data) {
         case kReveal: hand_to_opener(*t.backend, t.saved, true); break;
         case kCancel: webkit_download_cancel(download); break;
         default:  // the close button: a running download stops with its bar
-            if (t.saved.empty() && !t.failed) webkit_download_cancel(download);
+            if (t.saved.empty() && !t.failed) {
+                webkit_download_cancel(download);
+                // Said now: the bar is gone when the engine reports the end.
+                if (!t.failed) announce(GTK_WIDGET(bar), download_announcement(t.name, DownloadEnd::Cancelled, ""));
+            }
             gtk_widget_destroy(GTK_WIDGET(bar));
         }
     });
@@ -183,6 +187,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     t.backend->guard([&] {
         t.name = downloads::plain_file_name(suggested != nullptr ? suggested : "");
         set_text(t, t.title, t.name);
+        show_state(t);  // the controls' names say the file's
         const std::string folder = downloads::download_folder(os::user_directories());
         std::error_code ec;
         if (folder.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
