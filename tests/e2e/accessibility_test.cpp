@@ -356,14 +356,21 @@ double contrast(const std::string& a, const std::string& b) {
 }
 
 // Find highlights every match and the current one distinctly, each at least
-// 3:1 against the page's background, in the default and the dark theme.
+// 3:1 against the page's background, in the default, dark and high-contrast
+// themes (GTK's own HighContrast and HighContrastInverse).
 TEST(Accessibility, FindHighlightsEveryMatchVisibly) {
     struct Theme {
         const char* name;
+        const char* gtk_theme;  // GTK_THEME, or null for the default
         bool dark;
         const char* background;  // the page's, as the test page sets it
     };
-    const Theme themes[] = {{"default", false, "FFFFFF"}, {"dark", true, "1E1E1E"}};
+    const Theme themes[] = {
+        {"default", nullptr, false, "FFFFFF"},
+        {"dark", nullptr, true, "1E1E1E"},
+        {"high-contrast", "HighContrast", false, "FFFFFF"},
+        {"high-contrast-inverse", "HighContrastInverse", true, "000000"},
+    };
     for (const Theme& theme : themes) {
         SCOPED_TRACE(theme.name);
         TempDir home;
@@ -377,7 +384,9 @@ TEST(Accessibility, FindHighlightsEveryMatchVisibly) {
                                 {"title", "vireo-e2e-a11y-find"},
                                 {"width", 900},
                                 {"height", 500}}}),
-                  home.str());
+                  home.str(),
+                  theme.gtk_theme ? std::map<std::string, std::string>{{"GTK_THEME", theme.gtk_theme}}
+                                  : std::map<std::string, std::string>{});
         ASSERT_TRUE(host.wait_loaded(server.url("/")));
         if (theme.dark) {
             ASSERT_TRUE(host.request({{"op", "dark"}, {"on", true}}).ok);

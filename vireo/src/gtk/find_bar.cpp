@@ -34,13 +34,14 @@ struct FindBar {
 // The world the search runs in: the page's scripts cannot see or change it.
 constexpr char kWorld[] = "vireo-find";
 
-// The highlight colours, mid-tones that keep 3:1 or more against both light
-// and dark pages (orange for the matches with black text, blue for the
-// current one with white text: 3.8 and 4.6 against white, 4.4 and 3.6
-// against #1e1e1e), as a user style sheet the page cannot override.
-constexpr char kHighlightStyle[] =
-    "::highlight(vireo-find-match) { background-color: #e07000 !important; color: #000000 !important; }\n"
-    "::highlight(vireo-find-current) { background-color: #2f6feb !important; color: #ffffff !important; }\n";
+// The highlight colours: an orange (the matches) and a blue (the current
+// one), told apart by hue and both of middle lightness, so each keeps 3:1 or
+// more against light and dark pages (4.7 and 4.6 : 1 on white, 3.6 and 3.7
+// on #1e1e1e, 4.5 and 4.6 on black) and 4:1 or more with the page's own
+// near-black or near-white text on top (the engine keeps the text's colour
+// in highlights), as a user style sheet the page cannot override.
+constexpr char kHighlightStyle[] = "::highlight(vireo-find-match) { background-color: #b85a00 !important; }\n"
+                                   "::highlight(vireo-find-current) { background-color: #2f6feb !important; }\n";
 
 void add_highlight_style(WebKitWebView* view) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
