@@ -17,6 +17,7 @@ packages=(
     nsis lintian desktop-file-utils file iproute2 openssl ca-certificates python3
     python3-gi  # the stand-in StatusNotifierWatcher of the tray tests (tests/e2e/fixtures)
     sway libwayland-dev libwayland-bin wayland-protocols  # the Wayland session of tests/e2e/wayland
+    at-spi2-core gir1.2-atspi-2.0  # the accessibility bus and the AT-SPI reader of the accessibility tests
 )
 missing=()
 for p in "${packages[@]}"; do

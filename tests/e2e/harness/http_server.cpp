@@ -50,6 +50,14 @@ HttpServer::HttpServer(int wanted_port) : state_(std::make_unique<State>()) {
                 soup_message_headers_append(headers, "Cache-Control", "no-store");
                 for (const auto& [name, value] : it->second.headers)
                     soup_message_headers_append(headers, name.c_str(), value.c_str());
+                if (it->second.unfinished) {
+                    // Chunked, and the last chunk never comes.
+                    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+                    soup_message_headers_set_content_type(headers, it->second.content_type.c_str(), nullptr);
+                    soup_message_body_append(soup_server_message_get_response_body(msg), SOUP_MEMORY_COPY,
+                                             it->second.body.data(), it->second.body.size());
+                    return;
+                }
                 soup_server_message_set_response(msg, it->second.content_type.c_str(), SOUP_MEMORY_COPY,
                                                  it->second.body.data(), it->second.body.size());
             },
@@ -116,6 +124,13 @@ void HttpServer::hold(std::string path) {
 int HttpServer::held() const {
     std::lock_guard lock(state_->mutex);
     return state_->held;
+}
+
+void HttpServer::unfinished_page(std::string path, std::string first_part, std::string content_type,
+                                 std::map<std::string, std::string> headers) {
+    std::lock_guard lock(state_->mutex);
+    state_->pages[std::move(path)] = Page{std::move(first_part), std::move(content_type), std::move(headers), 200,
+                                          true};
 }
 
 std::string HttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }

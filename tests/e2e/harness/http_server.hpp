@@ -31,6 +31,10 @@ public:
     void hold(std::string path);
     // How many requests for held paths have arrived.
     int held() const;
+    // Serves `first_part` at `path` as the start of a response that does not
+    // end while the server runs (a transfer in progress).
+    void unfinished_page(std::string path, std::string first_part, std::string content_type,
+                         std::map<std::string, std::string> headers = {});
     std::string url(std::string_view path = "/") const;
     // The Accept-Language header of the last request for `path` (empty when
     // it had none); nothing when `path` was never asked for.
@@ -43,6 +47,7 @@ public:
         std::string content_type;
         std::map<std::string, std::string> headers;
         unsigned status = 200;
+        bool unfinished = false;  // the body is only the start of the response
     };
 
 private:

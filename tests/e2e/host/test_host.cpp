@@ -15,6 +15,7 @@
 //   {"id": 10, "op": "press", "name": "vireo-permission-question", "label": "Allow"}
 //        (clicks a bar's button, where no input device can: the Wayland tests)
 //   {"id": 10, "op": "view-offset", "title": "..."}   ([x, y]: where that window's view starts in it)
+//   {"id": 10, "op": "snapshot", "path": "/x.png"}   (the view as the engine paints it, selection included)
 // Besides morvela's command table it has `plugin:test-slow|wait`, a slow
 // command on the worker pool that local pages may call.
 // Answers and events on stdout, one JSON object a line:
@@ -279,6 +280,35 @@ void handle_request(vireo::App& app, const std::string& line) {
         emit({{"id", id}, {"ok", true}, {"value", nullptr}});
     } else if (op == "find-bar") {
         emit({{"id", id}, {"ok", true}, {"value", find_bar_state()}});
+    } else if (op == "snapshot") {
+        // Screenshots of the X screen show the page blank under Xvfb; the
+        // engine's own snapshot has what it paints, find highlights included.
+        GtkWidget* view = find_in_windows([](GtkWidget* w) { return WEBKIT_IS_WEB_VIEW(w); });
+        if (view == nullptr) return emit({{"id", id}, {"ok", false}, {"error", "no view"}});
+        struct Shot {
+            json id;
+            std::string path;
+        };
+        webkit_web_view_get_snapshot(
+            WEBKIT_WEB_VIEW(view), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+            WEBKIT_SNAPSHOT_OPTIONS_INCLUDE_SELECTION_HIGHLIGHTING, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Shot> shot(static_cast<Shot*>(data));
+                GError* error = nullptr;
+                cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+                if (surface == nullptr) {
+                    emit({{"id", shot->id},
+                          {"ok", false},
+                          {"error", error != nullptr ? error->message : "no snapshot"}});
+                    if (error != nullptr) g_error_free(error);
+                    return;
+                }
+                const bool written = cairo_surface_write_to_png(surface, shot->path.c_str()) == CAIRO_STATUS_SUCCESS;
+                cairo_surface_destroy(surface);
+                if (written) emit({{"id", shot->id}, {"ok", true}, {"value", shot->path}});
+                else emit({{"id", shot->id}, {"ok", false}, {"error", "cannot write " + shot->path}});
+            },
+            new Shot{id, request.value("path", "")});
     } else if (op == "spelling") {
         emit({{"id", id}, {"ok", true}, {"value", spelling_state()}});
     } else if (op == "view-settings") {

@@ -69,6 +69,7 @@ Result<void> Backend::open_window(const WindowConfig& config) {
     guard_close(*record);
     watch_downloads(*record);
     follow_fullscreen(*record);
+    keep_focus_in_page(*record);
     g_signal_connect(
         record->window, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
             auto* backend = static_cast<Backend*>(self);

@@ -97,6 +97,13 @@ void watch_failures(WebKitWebView* view, std::string_view window, std::string_vi
 void ask_when_unresponsive(WebKitWebView* view);
 // keys.cpp: find, print and reload keys.
 void add_browser_keys(Window& window);
+// regions.cpp: F6 and Shift+F6 move the keyboard between the page and the
+// bars and questions shown.
+void focus_next_region(Window& window);
+void focus_previous_region(Window& window);
+// page_focus.cpp: the keyboard starts in the page's document and follows
+// each new one that replaces it.
+void keep_focus_in_page(Window& window);
 // close_guard.cpp: closing asks the page's beforeunload first; a close asked
 // for while a modal dialog is open is carried out once the dialog is gone.
 void guard_close(Window& window);

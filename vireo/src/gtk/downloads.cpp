@@ -19,6 +19,8 @@
 #include "core/browser/download_rules.hpp"
 #include "core/host/os.hpp"
 #include "vireo/url.hpp"
+#include "core/browser/control_names.hpp"
+#include "accessible.hpp"
 #include "backend.hpp"
 #include "download_files.hpp"
 #include "opener/platform.hpp"
@@ -92,6 +94,9 @@ void show_state(Transfer& t) {
     gtk_widget_set_visible(t.cancel, t.running());
     gtk_widget_set_visible(t.open, !t.saved.empty());
     gtk_widget_set_visible(t.reveal, !t.saved.empty());
+    if (GtkWidget* close = info_bar_close_button(GTK_INFO_BAR(t.bar)))
+        name_widget(close, download_close_name(gtk_label_get_text(t.title), t.running()));
+    label_widget(GTK_WIDGET(t.progress), GTK_WIDGET(t.title));
 }
 
 // Opening and showing run on the worker pool: the file manager is asked
@@ -115,7 +120,11 @@ void on_response(GtkInfoBar* bar, gint response, gpointer data) {
         case kReveal: hand_to_opener(*t.backend, t.saved, true); break;
         case kCancel: webkit_download_cancel(download); break;
         default:  // the close button: a running download stops with its bar
-            if (t.running()) webkit_download_cancel(download);
+            if (t.running()) {
+                webkit_download_cancel(download);
+                // Said now: the bar is gone when the engine reports the end.
+                if (!t.failed) announce(GTK_WIDGET(bar), download_announcement(t.name, DownloadEnd::Cancelled, ""));
+            }
             gtk_widget_destroy(GTK_WIDGET(bar));
         }
     });
@@ -189,6 +198,9 @@ void fail_transfer(Transfer& t, const std::string& reason) {
     transfers().erase(&t);
     set_text(t, t.status, reason.empty() ? std::string("Cancelled") : "Could not be downloaded: " + reason);
     show_state(t);
+    if (t.bar != nullptr)
+        announce(t.bar,
+                 download_announcement(t.name, reason.empty() ? DownloadEnd::Cancelled : DownloadEnd::Failed, reason));
     if (t.bar != nullptr && !reason.empty()) gtk_info_bar_set_message_type(GTK_INFO_BAR(t.bar), GTK_MESSAGE_ERROR);
 }
 
@@ -246,6 +258,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     t.backend->guard([&] {
         t.name = downloads::plain_file_name(suggested != nullptr ? suggested : "");
         set_text(t, t.title, t.name);
+        show_state(t);         // the controls' names say the file's
         bool gestured = true;  // a download no page started (none today) is the app's own
         std::string host;
         if (t.view != nullptr) {
@@ -322,6 +335,9 @@ void on_finished(WebKitDownload* download, gpointer) {
         set_text(t, t.title, fs::path(t.saved).filename().string());
         set_text(t, t.status, "Saved in " + fs::path(t.saved).parent_path().string());
         show_state(t);
+        if (t.bar != nullptr)
+            announce(t.bar, download_announcement(fs::path(t.saved).filename().string(), DownloadEnd::Saved,
+                                                  fs::path(t.saved).parent_path().string()));
     });
 }
 

@@ -1,6 +1,7 @@
 // The browser keys of a window, which WebKitGTK leaves to its host: Ctrl+F
 // finds in the page, Ctrl+P prints it, F5 and Ctrl+R reload it, and
-// Ctrl+F5, Shift+F5 and Ctrl+Shift+R reload it past the cache. They are the
+// Ctrl+F5, Shift+F5 and Ctrl+Shift+R reload it past the cache; F6 and
+// Shift+F6 move between the page and the bars shown. They are the
 // window's: they work wherever the focus is in it, before the page sees them.
 #include <array>
 
@@ -32,6 +33,8 @@ constexpr std::array kBindings{
     Binding{GDK_KEY_F5, kCtrl, reload_past_cache},
     Binding{GDK_KEY_F5, GDK_SHIFT_MASK, reload_past_cache},
     Binding{GDK_KEY_r, kCtrlShift, reload_past_cache},
+    Binding{GDK_KEY_F6, kNone, focus_next_region},
+    Binding{GDK_KEY_F6, GDK_SHIFT_MASK, focus_previous_region},
 };
 
 gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer window) {

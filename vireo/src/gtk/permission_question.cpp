@@ -10,7 +10,9 @@
 //   https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.permission-request.html
 #include <vector>
 
+#include "core/browser/control_names.hpp"
 #include "core/browser/site_permissions.hpp"
+#include "accessible.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {
@@ -171,6 +173,7 @@ void reveal(GtkInfoBar* bar, Question* question) {
     g_list_free(children);
     hold_answers(bar, question);
     gtk_widget_show_all(GTK_WIDGET(bar));
+    announce(GTK_WIDGET(bar), permission_question(question->site, question->kinds));
 }
 
 // Shows the bar once no mouse button has been held for two checks in a row,
@@ -224,6 +227,10 @@ void ask(Backend& backend, GtkWidget* content, WebKitWebView* view, DocumentSite
         g_object_set_data(G_OBJECT(window), "vireo-question-keys", content);
         g_signal_connect(window, "key-press-event", G_CALLBACK(on_window_key), content);
     }
+    if (GtkWidget* close = info_bar_close_button(bar))
+        name_widget(close, question_close_name(question->site.display()));
+    // An alert: its arrival is said when it shows (reveal).
+    if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_role(accessible, ATK_ROLE_ALERT);
     if (button_held(content)) question->show_source = g_timeout_add(50, reveal_when_buttons_up, bar);
     else reveal(bar, question);
 }

@@ -1,5 +1,7 @@
 // A view that comes back by itself: an address that cannot be reached shows
-// the shell's own page and is retried with backoff until it answers; a
+// the shell's own page and is retried with backoff until it answers (in the
+// background: the page, and the person's place in it, stays until the
+// server takes connections; only its countdown changes); a
 // refused certificate shows its reason and is never bypassed; a web process
 // that dies (crash or memory limit) is reloaded, a few times a minute at most.
 // A page that stops responding is never reloaded here: the person is asked
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "core/browser/recovery.hpp"
+#include "address_probe.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {
@@ -21,11 +24,15 @@ struct Recovery {
     ReloadBudget reloads;
     std::string failing_uri;
     guint timer = 0;
-    bool failed = false;            // the current load failed
-    bool expect_own_page = false;   // the next load is the shell's own page
-    bool showing_own_page = false;  // the current content is the shell's own page
+    ObjectPtr<GCancellable> probing{g_cancellable_new()};  // background retries; cancelled with the view
+    bool failed = false;                                   // the current load failed
+    bool expect_own_page = false;                          // the next load is the shell's own page
+    bool showing_own_page = false;                         // the current content is the shell's own page
+    bool left_own_page = false;                            // the current load replaced the shell's own page
+    bool focus_retry = false;                              // the own page being shown gets the focus on Retry
 
     ~Recovery() {
+        g_cancellable_cancel(probing.get());
         if (timer != 0) g_source_remove(timer);
     }
 };
@@ -35,6 +42,37 @@ Recovery& state(WebKitWebView* view) {
 }
 
 bool is_web_address(const char* uri) { return g_str_has_prefix(uri, "https://") || g_str_has_prefix(uri, "http://"); }
+
+void retry_after(WebKitWebView* view, std::chrono::seconds delay);
+
+// One retry: the address is loaded again once its server takes connections;
+// until then the page stays and its countdown says when the next try is.
+void retry(WebKitWebView* view) {
+    Recovery& r = state(view);
+    probe_address(r.failing_uri, r.probing.get(), [view](bool answers) {
+        Recovery& r = state(view);
+        if (!r.showing_own_page) return;  // the person or the page went elsewhere meanwhile
+        if (answers) return webkit_web_view_load_uri(view, r.failing_uri.c_str());
+        const auto delay = r.schedule.next();
+        const std::string script = retry_notice_script(r.product, delay);
+        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        retry_after(view, delay);
+    });
+}
+
+void retry_after(WebKitWebView* view, std::chrono::seconds delay) {
+    Recovery& r = state(view);
+    if (r.timer != 0) g_source_remove(r.timer);
+    r.timer = g_timeout_add_seconds(
+        static_cast<guint>(delay.count()),
+        [](gpointer v) -> gboolean {
+            auto* view = static_cast<WebKitWebView*>(v);
+            state(view).timer = 0;
+            retry(view);
+            return G_SOURCE_REMOVE;
+        },
+        view);
+}
 
 void show_own_page(WebKitWebView* view, std::string_view reason, bool certificate) {
     Recovery& r = state(view);
@@ -60,16 +98,7 @@ void show_own_page(WebKitWebView* view, std::string_view reason, bool certificat
     if (r.timer != 0) g_source_remove(r.timer);
     r.timer = 0;
     if (!retry_in) return;
-    r.timer = g_timeout_add_seconds(
-        static_cast<guint>(retry_in->count()),
-        [](gpointer v) -> gboolean {
-            auto* view = static_cast<WebKitWebView*>(v);
-            Recovery& r = state(view);
-            r.timer = 0;
-            webkit_web_view_load_uri(view, r.failing_uri.c_str());
-            return G_SOURCE_REMOVE;
-        },
-        view);
+    retry_after(view, *retry_in);
 }
 
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
@@ -106,6 +135,10 @@ gboolean on_tls_failed(WebKitWebView* view, gchar* uri, GTlsCertificate*, GTlsCe
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     Recovery& r = state(view);
     if (event == WEBKIT_LOAD_STARTED) {
+        // A load away from the own page that fails brings it back: the
+        // person who pressed Retry (or waited on it) finds it focused again.
+        if (r.expect_own_page) r.focus_retry = r.left_own_page && gtk_widget_has_focus(GTK_WIDGET(view));
+        else r.left_own_page = r.showing_own_page;
         r.showing_own_page = r.expect_own_page;
         r.expect_own_page = false;
         r.failed = false;
@@ -115,6 +148,11 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
             g_source_remove(r.timer);
             r.timer = 0;
         }
+    } else if (event == WEBKIT_LOAD_FINISHED && r.showing_own_page && r.focus_retry) {
+        r.focus_retry = false;
+        webkit_web_view_evaluate_javascript(view, kFocusRetryScript.data(),
+                                            static_cast<gssize>(kFocusRetryScript.size()), nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
     } else if (event == WEBKIT_LOAD_FINISHED && !r.failed && !r.showing_own_page) {
         r.schedule.reset();
     }

@@ -96,5 +96,36 @@ TEST(UnreachablePage, SaysWhatFailedWithEveryTextEscaped) {
     EXPECT_NE(unreachable_page_html({"m", "u", "r", false, seconds(1)}).find("in 1 second."), std::string::npos);
 }
 
+TEST(UnreachablePage, RetryNoticeIsAPoliteLiveRegionUpdatedAsText) {
+    struct Case {
+        std::string_view product;
+        seconds retry_in;
+        std::string notice;
+        std::string script_holds;  // the text as the script sets it
+    };
+    const Case cases[] = {
+        {"morvela", seconds(1), "Check the network connection. morvela tries again in 1 second.",
+         "textContent = \"Check the network connection. morvela tries again in 1 second.\""},
+        {"morvela", seconds(16), "Check the network connection. morvela tries again in 16 seconds.",
+         "textContent = \"Check the network connection. morvela tries again in 16 seconds.\""},
+        {"a \"b\" </script><i>", seconds(2),
+         "Check the network connection. a \"b\" </script><i> tries again in 2 seconds.",
+         "textContent = \"Check the network connection. a \\\"b\\\" </script><i> tries again in 2 seconds.\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        EXPECT_EQ(retry_notice(c.product, c.retry_in), c.notice);
+        const std::string script = retry_notice_script(c.product, c.retry_in);
+        EXPECT_NE(script.find("getElementById('retrying')"), std::string::npos) << script;
+        EXPECT_NE(script.find(c.script_holds), std::string::npos) << script;
+        EXPECT_EQ(script.find("innerHTML"), std::string::npos) << script;
+    }
+    const std::string html = unreachable_page_html({"a <b>", "u", "r", false, seconds(8)});
+    EXPECT_NE(html.find("<p id=\"retrying\" aria-live=\"polite\">Check the network connection. a &lt;b&gt; tries "
+                        "again in 8 seconds.</p>"),
+              std::string::npos)
+        << html;
+}
+
 }  // namespace
 }  // namespace vireo

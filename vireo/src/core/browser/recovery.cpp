@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 namespace vireo {
 namespace {
 
@@ -76,6 +78,19 @@ void UnresponsiveRule::responsive() {
     asking_ = false;
 }
 
+std::string retry_notice(std::string_view product, std::chrono::seconds retry_in) {
+    const auto seconds = retry_in.count();
+    return "Check the network connection. " + std::string(product) + " tries again in " + std::to_string(seconds) +
+           (seconds == 1 ? " second." : " seconds.");
+}
+
+std::string retry_notice_script(std::string_view product, std::chrono::seconds retry_in) {
+    // The text goes in as a JSON string and is set as text, never markup.
+    const std::string text = nlohmann::json(retry_notice(product, retry_in))
+                                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return "(() => { const p = document.getElementById('retrying'); if (p) p.textContent = " + text + "; })();";
+}
+
 std::string unreachable_page_html(const UnreachablePage& page) {
     const std::string product = escape_html(page.product);
     const std::string url = escape_html(page.url);
@@ -93,11 +108,9 @@ std::string unreachable_page_html(const UnreachablePage& page) {
                 url + "</span>.</p>";
     }
     html += "<p class=\"reason\" id=\"reason\">" + escape_html(page.reason) + "</p>";
-    if (page.retry_in) {
-        const auto seconds = page.retry_in->count();
-        html += "<p id=\"retrying\">Check the network connection. " + product + " tries again in " +
-                std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") + ".</p>";
-    }
+    if (page.retry_in)
+        html += "<p id=\"retrying\" aria-live=\"polite\">" + escape_html(retry_notice(page.product, *page.retry_in)) +
+                "</p>";
     html += "<a class=\"retry\" id=\"retry\" href=\"" + url + "\">Retry</a></main></body></html>\n";
     return html;
 }

@@ -79,7 +79,20 @@ struct UnreachablePage {
 };
 
 // The page as one HTML document, in the application's look (light and dark),
-// every text escaped. Its Retry button navigates to `url` again.
+// every text escaped. Its Retry button navigates to `url` again. The retry
+// notice is a polite live region: a screen reader reads it when it changes.
 std::string unreachable_page_html(const UnreachablePage& page);
+
+// The retry notice: "Check the network connection. <product> tries again in
+// N seconds."
+std::string retry_notice(std::string_view product, std::chrono::seconds retry_in);
+
+// A script for the page shown: it sets the retry notice in place, so the page
+// (and the person's place in it) stays while retries fail in the background.
+std::string retry_notice_script(std::string_view product, std::chrono::seconds retry_in);
+
+// A script that puts the keyboard focus on the page's Retry button.
+inline constexpr std::string_view kFocusRetryScript =
+    "(() => { const r = document.getElementById('retry'); if (r) r.focus(); })();";
 
 }  // namespace vireo

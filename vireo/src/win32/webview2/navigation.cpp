@@ -1,6 +1,7 @@
 // Navigations of a view's top-level document, followed by id from
 // NavigationStarting to NavigationCompleted, and the recovery from failed
-// ones: the shell's own page for the address that failed and timed retries.
+// ones: the shell's own page for the address that failed and timed retries;
+// a retry that fails again gives the new page's Retry the focus.
 //   https://learn.microsoft.com/microsoft-edge/webview2/concepts/navigation-events
 #include "navigation.hpp"
 
@@ -115,7 +116,10 @@ void NavigationWatch::starting(ICoreWebView2NavigationStartingEventArgs* args) {
     Navigation& navigation = navigations_[id];  // a redirect keeps its id
     navigation.address = std::wstring(uri.view());
     navigation.own_page = navigation.own_page || std::exchange(own_page_next_, false);
-    if (!navigation.own_page) timer_.stop();
+    if (!navigation.own_page) {
+        navigation.from_own_page = navigation.from_own_page || showing_own_page_;
+        timer_.stop();
+    }
 }
 
 void NavigationWatch::content_loading(ICoreWebView2ContentLoadingEventArgs* args) {
@@ -136,7 +140,18 @@ void NavigationWatch::completed(ICoreWebView2NavigationCompletedEventArgs* args)
     if (node.empty()) return;  // not one this view started or followed
     const Navigation navigation = std::move(node.mapped());
     if (on_completed) on_completed(id, navigation.address, success != FALSE, status);
-    if (navigation.own_page || !webview_) return;
+    if (!webview_) return;
+    if (success) showing_own_page_ = navigation.own_page;
+    if (navigation.own_page) {
+        // Shown again after a failed retry: the person's place was Retry,
+        // the page's only control, and the new page gets it back.
+        if (std::exchange(focus_retry_, false) && success) {
+            auto done = Callback<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>::make(
+                [](HRESULT, LPCWSTR) { return S_OK; });
+            webview_->ExecuteScript(widen(std::string(kFocusRetryScript)).c_str(), done.get());
+        }
+        return;
+    }
     if (success) {
         schedule_.reset();
         timer_.stop();
@@ -146,8 +161,10 @@ void NavigationWatch::completed(ICoreWebView2NavigationCompletedEventArgs* args)
     if (auto args2 = ComPtr<ICoreWebView2NavigationCompletedEventArgs>::retain(args)
                          .as<ICoreWebView2NavigationCompletedEventArgs2>())
         args2->get_HttpStatusCode(&http_status);
-    if (auto reason = failure_reason(status, http_status, navigation.committed))
+    if (auto reason = failure_reason(status, http_status, navigation.committed)) {
+        focus_retry_ = navigation.from_own_page;
         show_failure(navigation.address, *reason);
+    }
 }
 
 // The own page, loaded in place of the engine's error page, and (unless a

@@ -71,8 +71,9 @@ public:
 private:
     struct Navigation {
         std::wstring address;
-        bool committed = false;  // its content started loading (ContentLoading)
-        bool own_page = false;   // the shell's own page (NavigateToString)
+        bool committed = false;      // its content started loading (ContentLoading)
+        bool own_page = false;       // the shell's own page (NavigateToString)
+        bool from_own_page = false;  // started while the own page was shown (a retry, the Retry link)
     };
 
     void starting(ICoreWebView2NavigationStartingEventArgs* args);
@@ -85,6 +86,8 @@ private:
     std::string product_;
     std::map<uint64_t, Navigation> navigations_;  // started and not yet completed, by id
     bool own_page_next_ = false;                  // the next navigation to start is the own page
+    bool showing_own_page_ = false;               // the last completed navigation was the own page
+    bool focus_retry_ = false;                    // the own page coming next gets the focus on Retry
     RetrySchedule schedule_;
     RetryTimer timer_;
 };
