@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/browser/fullscreen_bars.hpp"
+#include "core/bars/fullscreen_bars.hpp"
 #include "core/browser/document_site.hpp"
 #include "core/host/host.hpp"
 #include "menu.hpp"

@@ -19,7 +19,7 @@
 #include "core/browser/download_rules.hpp"
 #include "core/host/os.hpp"
 #include "vireo/url.hpp"
-#include "core/browser/control_names.hpp"
+#include "core/bars/control_names.hpp"
 #include "accessible.hpp"
 #include "backend.hpp"
 #include "download_files.hpp"

@@ -1,10 +1,10 @@
 // The shell's bars while the page holds a fullscreen element: bars that give
-// way (core/browser/fullscreen_bars.hpp) are hidden on the view's
+// way (core/bars/fullscreen_bars.hpp) are hidden on the view's
 // enter-fullscreen and shown again on leave-fullscreen, also those that
 // arrived in between; a question ends the page's fullscreen before it shows.
 //   https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.enter-fullscreen.html
 //   https://developer.mozilla.org/docs/Web/API/Document/exitFullscreen
-#include "core/browser/fullscreen_bars.hpp"
+#include "core/bars/fullscreen_bars.hpp"
 #include "backend.hpp"
 
 namespace vireo::gtk {

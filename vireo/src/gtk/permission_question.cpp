@@ -10,7 +10,7 @@
 //   https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.permission-request.html
 #include <vector>
 
-#include "core/browser/control_names.hpp"
+#include "core/bars/control_names.hpp"
 #include "core/browser/site_permissions.hpp"
 #include "accessible.hpp"
 #include "backend.hpp"

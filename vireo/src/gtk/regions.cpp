@@ -1,7 +1,7 @@
 // F6 and Shift+F6: the keyboard moves between the regions of a window (the
 // shell's bars and questions, and the page), in their order on screen, and
-// back to the page; the order is the core's (core/browser/regions.cpp).
-#include "core/browser/regions.hpp"
+// back to the page; the order is the core's (core/bars/regions.cpp).
+#include "core/bars/regions.hpp"
 #include "backend.hpp"
 
 #include <vector>

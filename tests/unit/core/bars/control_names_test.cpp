@@ -1,5 +1,5 @@
 // The names of the shell's controls and its announcements, as tables.
-#include "core/browser/control_names.hpp"
+#include "core/bars/control_names.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // bars give way, a question ends fullscreen and stays.
 #include <gtest/gtest.h>
 
-#include "core/browser/fullscreen_bars.hpp"
+#include "core/bars/fullscreen_bars.hpp"
 
 namespace vireo {
 namespace {

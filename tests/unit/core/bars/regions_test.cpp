@@ -1,5 +1,5 @@
 // The moves of F6 and Shift+F6 between a window's regions, as a table.
-#include "core/browser/regions.hpp"
+#include "core/bars/regions.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Names of the shell's own controls and the sentences announced for them.
-#include "core/browser/control_names.hpp"
+#include "core/bars/control_names.hpp"
 
 namespace vireo {
 

@@ -1,5 +1,5 @@
 // What the shell's bars do while the page holds a fullscreen element.
-#include "core/browser/fullscreen_bars.hpp"
+#include "core/bars/fullscreen_bars.hpp"
 
 namespace vireo {
 

@@ -1,5 +1,5 @@
 // The order of moves between a window's regions.
-#include "core/browser/regions.hpp"
+#include "core/bars/regions.hpp"
 
 namespace vireo {
 
