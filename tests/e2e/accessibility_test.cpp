@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "files.hpp"
 #include "accessibility.hpp"
 #include "host.hpp"
 #include "http_server.hpp"
@@ -181,8 +182,7 @@ TEST(Accessibility, ShellControlsAreNamedAndTheirChangesAnnounced) {
     AccessibilityReader reader(a11y);
     TempDir home;
     const fs::path folder = home.path() / "fetched";
-    fs::create_directories(home.path() / "config");
-    std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder.string() << "\"\n";
+    set_download_dir(home.path(), folder.string());
     HttpServer server;
     server.page("/", "<!doctype html><title>files</title><body style='font: 20px sans-serif'>"
                      "<p><a id='report' href='/report.csv'>Get the report</a></p><p>apple apple apple</p>"
@@ -269,9 +269,7 @@ TEST(Accessibility, F6MovesBetweenThePageAndTheBars) {
     AccessibilityBus a11y;
     AccessibilityReader reader(a11y);
     TempDir home;
-    fs::create_directories(home.path() / "config");
-    std::ofstream(home.path() / "config" / "user-dirs.dirs")
-        << "XDG_DOWNLOAD_DIR=\"" << (home.path() / "fetched").string() << "\"\n";
+    set_download_dir(home.path(), (home.path() / "fetched").string());
     HttpServer server;
     server.page("/", "<!doctype html><title>regions</title><body style='font: 20px sans-serif'>"
                      "<p><a id='report' href='/report.csv'>Get the report</a></p>");

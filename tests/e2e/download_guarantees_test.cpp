@@ -19,6 +19,7 @@
 #include <set>
 #include <thread>
 
+#include "files.hpp"
 #include "host.hpp"
 #include "http_server.hpp"
 #include "input.hpp"
@@ -29,11 +30,6 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // What is in `dir` (not recursive): regular files by name with their bytes;
 // anything else (a folder, a symlink) as "<kind>".
@@ -76,8 +72,7 @@ struct Shell {
     void start(const std::string& url, std::string download_dir = "", int height = 600) {
         folder = home.path() / "fetched";
         if (download_dir.empty()) download_dir = folder.string();
-        fs::create_directories(home.path() / "config");
-        std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << download_dir << "\"\n";
+        set_download_dir(home.path(), download_dir);
         host = std::make_unique<Host>(
             json::array({{{"label", "main"},
                           {"url", url},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files.hpp"
 #include "host.hpp"
 #include "http_server.hpp"
 #include "input.hpp"
@@ -24,11 +25,6 @@ namespace fs = std::filesystem;
 const char kReportBytes[] = "id,name\n1,Ada\n2,\"Grace\"\n\0\xff binary tail\n";
 const std::string kReport(kReportBytes, sizeof kReportBytes - 1);
 const std::string kNotes = "notes from an <a download> link\n";
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Every entry in `dir` (not recursive), by name: a file's bytes, or
 // "<folder>" for a folder (a running download's working folder).
@@ -49,8 +45,7 @@ std::string names(const std::map<std::string, std::string>& files) {
 TEST(Downloads, ClickedLinksAreSavedUnderFreePlainNamesAndShownInTheBar) {
     TempDir home;
     const fs::path folder = home.path() / "fetched";
-    fs::create_directories(home.path() / "config");
-    std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder.string() << "\"\n";
+    set_download_dir(home.path(), folder.string());
 
     SessionBus bus;
     FileManagerService file_manager(bus.address());

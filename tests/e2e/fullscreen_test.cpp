@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files.hpp"
 #include "host.hpp"
 #include "http_server.hpp"
 #include "shell_widgets.hpp"
@@ -35,8 +36,7 @@ constexpr char kCovers[] = "document.fullscreenElement && innerWidth === screen.
 TEST(Fullscreen, TheBarsGiveWayAndAQuestionEndsIt) {
     TempDir home;
     const fs::path folder = home.path() / "fetched";
-    fs::create_directories(home.path() / "config");
-    std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder.string() << "\"\n";
+    set_download_dir(home.path(), folder.string());
     HttpServer server;
     server.page("/", "<!doctype html><title>film</title><div id='film' style='background: #123'>a film</div>");
     server.page("/report.csv", "id\n1\n", "text/csv", {{"Content-Disposition", "attachment; filename=\"report.csv\""}});

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "files.hpp"
 #include "host.hpp"
 #include "http_server.hpp"
 #include "session_bus.hpp"
@@ -31,11 +32,6 @@ json window(const std::string& url, const std::string& title) {
 struct Clip {
     std::string path, mime, bytes;
 };
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Two seconds of test picture and tone, encoded and muxed by `video`,
 // `audio` and `mux` (gst-launch syntax; the muxer is named m).
