@@ -8,7 +8,8 @@ its ratio to the floor's in the same run. Contenders run one after another
 on one private display, alternating over --rounds.
 
   bench/day/navigation_memory.py [--navigations N] [--every N] [--warmup N]
-                                 [--rounds N] [--only NAME]... [--packaged] [--json FILE]
+                                 [--rounds N] [--only NAME]... [--packaged] [--isolated]
+                                 [--json FILE]
 
 The pages are served over http on 127.0.0.1 (a remote page to the shell);
 with --packaged they are the packaged front-end on the app-local scheme.
@@ -78,7 +79,7 @@ def run_one(name, display, args):
             by_role[role] = by_role.get(role, 0) + tree.uss_kb(pid)
         samples.append((body["n"], by_role))
 
-    events = tree.Events(on_event)
+    events = tree.Events(on_event, isolated=args.isolated)
     script = (NAVIGATOR.replace("@@TOTAL@@", str(args.navigations)).replace("@@EVERY@@", str(args.every))
               .replace("@@ORIGIN@@", events.origin))
     url = None if args.packaged else events.origin + "/"
@@ -113,6 +114,7 @@ def main():
     p.add_argument("--rounds", type=int, default=1)
     p.add_argument("--only", action="append")
     p.add_argument("--packaged", action="store_true")
+    p.add_argument("--isolated", action="store_true", help="serve the pages cross-origin isolated")
     p.add_argument("--json")
     args = p.parse_args()
     names = args.only or ["floor", "floor+scripts", "morvela"]

@@ -65,10 +65,11 @@ class Events:
     """A loopback HTTP server: serves the page at / (any query) and takes
     the page's reports, JSON POSTed to /event."""
 
-    def __init__(self, on_event=None, page=PAGE):
+    def __init__(self, on_event=None, page=PAGE, isolated=False):
         """on_event(body), if given, runs before the answer goes back, so a
         page that waits for the answer is held still meanwhile; `page` is
-        the document served at /."""
+        the document served at /, cross-origin isolated (COOP + COEP) with
+        `isolated`, as the start-up benchmark's page is."""
         self.queue = queue.Queue()
         events = self.queue
 
@@ -92,6 +93,9 @@ class Events:
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(page)))
                 self.send_header("Cache-Control", "no-store")
+                if isolated:
+                    self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+                    self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
                 self.end_headers()
                 self.wfile.write(page)
 
