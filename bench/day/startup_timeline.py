@@ -26,6 +26,7 @@ import argparse
 import json
 import os
 import re
+import shutil
 import socket
 import statistics
 import subprocess
@@ -107,7 +108,7 @@ class DelayProxy:
         self.listener.close()
 
 
-def strace_marks(path, proxy_port):
+def strace_marks(path):
     """Marks from an strace -f -ttt log, as epoch seconds."""
     marks = {}
     first = None
@@ -137,7 +138,8 @@ def run_one(name, display, args):
     proxy = DelayProxy(server_port, args.delay / 1000.0)
     url = f"http://127.0.0.1:{proxy.port}/"
     argv, env = tree.command(name, REPORTER, url)
-    log = tempfile.mktemp(prefix="vireo-startup-strace.")
+    handle, log = tempfile.mkstemp(prefix="vireo-startup-strace.")
+    os.close(handle)
     if args.strace:
         argv = ["strace", "-f", "-ttt", "-e", "trace=execve,connect,openat", "-o", log] + argv
     profile = tempfile.mkdtemp(prefix=f"vireo-startup-{name}.")
@@ -156,15 +158,15 @@ def run_one(name, display, args):
             proc.wait()
         proxy.close()
         events.close()
-        subprocess.run(["rm", "-rf", profile])
+        shutil.rmtree(profile, ignore_errors=True)
     marks = dict(proxy.marks)
     marks["load"] = body["t"] / 1000.0
     exec_time = started
     if args.strace:
-        first, traced = strace_marks(log, proxy.port)
-        os.unlink(log)
+        first, traced = strace_marks(log)
         exec_time = first or started
         marks.update(traced)
+    os.unlink(log)
     return {m: (marks[m] - exec_time) * 1000.0 for m in MARKS if m in marks}
 
 
@@ -177,6 +179,8 @@ def main():
     p.add_argument("--json")
     args = p.parse_args()
     names = args.only or ["floor", "morvela"]
+    if args.strace and not shutil.which("strace"):
+        sys.exit("startup_timeline: strace is not installed (apt-get install strace), or run with --no-strace")
     display = tree.Display()
     runs = {name: [] for name in names}
     try:
