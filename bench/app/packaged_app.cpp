@@ -2,7 +2,9 @@
 // instead of the web application, for timing start-up of the packaged page.
 // Everything else is the product's: extensions, command table, context. The
 // script in VIREO_BENCH_SCRIPT, if set, is added at document start so the
-// benchmark runner learns when the page's load event fires.
+// benchmark runner learns when the page's load event fires. VIREO_BENCH_URL,
+// if set, is the main window's address instead (a page the runner serves on
+// loopback, which the shell treats as a remote page).
 #include <cstdlib>
 #include <memory>
 
@@ -28,10 +30,12 @@ private:
 vireo::Context packaged_context() {
     vireo::Config config = morvela::generated::config();
     for (vireo::WindowConfig& window : config.app.windows)
-        if (window.label == "main") window.url = vireo::WindowUrl::classify("index.html");
+        if (window.label == "main") {
+            const char* url = std::getenv("VIREO_BENCH_URL");
+            window.url = vireo::WindowUrl::classify(url != nullptr ? url : "index.html");
+        }
     return vireo::Context(std::move(config), morvela::generated::package_info(), morvela::generated::permissions(),
-                          morvela::generated::catalogue(), morvela::generated::assets(),
-                          morvela::generated::default_icon());
+                          morvela::generated::assets(), morvela::generated::default_icon());
 }
 
 }  // namespace

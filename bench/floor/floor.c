@@ -14,7 +14,8 @@
  * Either way the answer is a greeting-sized string sent at once.
  * --scheme-dir serves DIR's files on the vireo: scheme (secure, CORS-enabled,
  *   like morvela's app-local scheme) so the packaged page can be loaded too.
- * --user-script adds a script at document start of every top-level page. */
+ * --user-script adds a script at document start of every top-level page;
+ *   given more than once, the scripts run in the order given. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -71,12 +72,13 @@ static void serve_file(WebKitURISchemeRequest* request, gpointer dir) {
 int main(int argc, char** argv) {
     const char* channel = "ext";
     const char* scheme_dir = NULL;
-    const char* user_script = NULL;
+    GPtrArray* user_scripts = g_ptr_array_new();
     const char* url = NULL;
     for (int i = 1; i < argc; ++i) {
         if (g_str_has_prefix(argv[i], "--channel=")) channel = argv[i] + strlen("--channel=");
         else if (g_str_has_prefix(argv[i], "--scheme-dir=")) scheme_dir = argv[i] + strlen("--scheme-dir=");
-        else if (g_str_has_prefix(argv[i], "--user-script=")) user_script = argv[i] + strlen("--user-script=");
+        else if (g_str_has_prefix(argv[i], "--user-script="))
+            g_ptr_array_add(user_scripts, argv[i] + strlen("--user-script="));
         else url = argv[i];
     }
     if (url == NULL || (strcmp(channel, "ext") != 0 && strcmp(channel, "handler") != 0)) {
@@ -107,12 +109,14 @@ int main(int argc, char** argv) {
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    if (user_script != NULL) {
-        WebKitUserScript* script = webkit_user_script_new(user_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    for (guint i = 0; i < user_scripts->len; ++i) {
+        WebKitUserScript* script = webkit_user_script_new(g_ptr_array_index(user_scripts, i),
+                                                          WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
     }
+    g_ptr_array_unref(user_scripts);
     if (strcmp(channel, "handler") == 0) {
         webkit_user_content_manager_register_script_message_handler_with_reply(content, "floor", NULL);
         g_signal_connect(content, "script-message-with-reply-received::floor", G_CALLBACK(on_script_message), NULL);

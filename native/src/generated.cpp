@@ -2,8 +2,6 @@
 
 namespace morvela::generated {
 
-vireo::Context context() {
-    return vireo::Context(config(), package_info(), permissions(), catalogue(), assets(), default_icon());
-}
+vireo::Context context() { return vireo::Context(config(), package_info(), permissions(), assets(), default_icon()); }
 
 }  // namespace morvela::generated

@@ -15,6 +15,9 @@ vireo::Context context();
 vireo::Config config();
 vireo::PackageInfo package_info();
 vireo::PermissionTable permissions();
+// The permission catalogue the table was resolved from, for the tests that
+// check the generated data; the program itself never reads it, so it is
+// generated into a file of its own that the executable does not link.
 vireo::Catalogue catalogue();
 vireo::AssetTable assets();
 std::optional<vireo::Icon> default_icon();

@@ -1,7 +1,9 @@
 // vireo-resolve-capabilities: resolves the application's capability
-// documents against the permission catalogue and writes the result as C++.
+// documents against the permission catalogue and writes the result as C++,
+// the table and the catalogue in a file each.
 //
 //   vireo-resolve-capabilities --namespace NS --catalogue DIR --capabilities DIR --out FILE.cpp
+//                              --catalogue-out FILE.cpp
 //
 // Every *.json file under the catalogue directory is one command group; every
 // *.json file in the capabilities directory is one capability. Any error in
@@ -25,7 +27,9 @@ namespace {
 constexpr const char* kTool = "vireo-resolve-capabilities";
 
 int usage() {
-    std::cerr << "usage: " << kTool << " --namespace NS --catalogue DIR --capabilities DIR --out FILE.cpp\n";
+    std::cerr << "usage: " << kTool
+              << " --namespace NS --catalogue DIR --capabilities DIR --out FILE.cpp"
+                 " --catalogue-out FILE.cpp\n";
     return 2;
 }
 
@@ -62,17 +66,28 @@ vireo::Result<std::vector<vireo::JsonSource>> read_json_files(const fs::path& di
     return sources;
 }
 
+bool write_file(const fs::path& path, const std::string& text) {
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::map<std::string, std::string> options;
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
-        if (key != "--namespace" && key != "--catalogue" && key != "--capabilities" && key != "--out") return usage();
+        if (key != "--namespace" && key != "--catalogue" && key != "--capabilities" && key != "--out" &&
+            key != "--catalogue-out")
+            return usage();
         if (i + 1 >= argc) return usage();
         options[key] = argv[++i];
     }
-    if (options.size() != 4) return usage();
+    if (options.size() != 5) return usage();
 
     auto groups = read_json_files(options["--catalogue"], true);
     if (!groups) return failure(groups.error());
@@ -85,13 +100,10 @@ int main(int argc, char** argv) {
     auto table = vireo::resolve(*catalogue, *capabilities);
     if (!table) return failure(table.error());
 
-    const std::string source = vireo::tools::emit_permissions_source(options["--namespace"], *table, *catalogue);
-    const fs::path out_path = options["--out"];
-    std::error_code ec;
-    if (out_path.has_parent_path()) fs::create_directories(out_path.parent_path(), ec);
-    std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-    out << source;
-    out.close();
-    if (!out) return failure(out_path.string() + ": cannot be written");
+    if (!write_file(options["--out"], vireo::tools::emit_permissions_source(options["--namespace"], *table)))
+        return failure(options["--out"] + ": cannot be written");
+    if (!write_file(options["--catalogue-out"],
+                    vireo::tools::emit_catalogue_source(options["--namespace"], *catalogue)))
+        return failure(options["--catalogue-out"] + ": cannot be written");
     return 0;
 }

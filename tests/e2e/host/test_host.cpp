@@ -394,8 +394,7 @@ int main(int argc, char** argv) {
             permissions.allowed["plugin:test-slow|wait"] = {
                 vireo::ResolvedEntry{std::nullopt, {"*"}, {}, vireo::OriginRule{true, ""}}};
             return vireo::Context(std::move(config), morvela::generated::package_info(), std::move(permissions),
-                                  morvela::generated::catalogue(), morvela::generated::assets(),
-                                  morvela::generated::default_icon());
+                                  morvela::generated::assets(), morvela::generated::default_icon());
         });
         morvela::run_shell(std::move(builder), std::move(context));
     } catch (const vireo::FatalError&) {

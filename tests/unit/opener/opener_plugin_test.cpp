@@ -66,7 +66,7 @@ Scope default_scope() {
 
 class OpenerPluginTest : public ::testing::Test {
 protected:
-    OpenerPluginTest() : context_(Config{}, PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt) {
+    OpenerPluginTest() : context_(Config{}, PackageInfo{}, PermissionTable{}, AssetTable{}, std::nullopt) {
         auto fake = std::make_unique<FakeOpener>();
         opener_ = fake.get();
         plugin_ = std::make_unique<OpenerPlugin>(Options{}, std::move(fake), [](std::string_view) {
@@ -241,7 +241,7 @@ protected:
     static constexpr std::string_view kKey = "0123456789abcdefghij";
 
     OpenerThroughTheBridge()
-        : context_(Config{}, PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt),
+        : context_(Config{}, PackageInfo{}, PermissionTable{}, AssetTable{}, std::nullopt),
           gate_(table()),
           bridge_(
               std::string(kKey), context_, gate_, groups(), [](Invoke&) { return false; }, pool_) {}

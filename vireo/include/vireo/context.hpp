@@ -13,12 +13,11 @@ namespace vireo {
 
 class Context {
 public:
-    Context(Config config, PackageInfo package, PermissionTable permissions, Catalogue catalogue, AssetTable assets,
+    Context(Config config, PackageInfo package, PermissionTable permissions, AssetTable assets,
             std::optional<Icon> default_icon)
         : config_(std::move(config)),
           package_(std::move(package)),
           permissions_(std::move(permissions)),
-          catalogue_(std::move(catalogue)),
           assets_(std::move(assets)),
           default_icon_(default_icon) {}
 
@@ -30,7 +29,6 @@ public:
     const Config& config() const noexcept { return config_; }
     const PackageInfo& package() const noexcept { return package_; }
     const PermissionTable& permissions() const noexcept { return permissions_; }
-    const Catalogue& catalogue() const noexcept { return catalogue_; }
     const AssetTable& assets() const noexcept { return assets_; }
     const std::optional<Icon>& default_icon() const noexcept { return default_icon_; }
 
@@ -38,7 +36,6 @@ private:
     Config config_;
     PackageInfo package_;
     PermissionTable permissions_;
-    Catalogue catalogue_;
     AssetTable assets_;
     std::optional<Icon> default_icon_;
 };

@@ -115,6 +115,9 @@ void watch_closes_under_dialogs();
 void keep_close(GtkWidget* window);
 // spelling.cpp: spell checking in the person's languages.
 void enable_spell_checking(WebKitWebContext* context);
+// Sets up spell checking of the view's context once the view's first page has
+// loaded (once per context), off the path of the first request.
+void enable_spell_checking_after_load(WebKitWebView* view);
 // downloads.cpp: responses a page cannot show are saved into the download
 // folder and shown in a bar at the bottom of their window.
 void save_downloads(Backend& backend, WebKitWebContext* context);

@@ -64,7 +64,6 @@ Result<ObjectPtr<WebKitWebContext>> create_web_context(Backend& backend, const s
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     register_app_scheme(backend, context.get());
-    enable_spell_checking(context.get());
     set_preferred_languages(context.get());
     save_downloads(backend, context.get());
     share_notification_answers(context.get());

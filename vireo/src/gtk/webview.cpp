@@ -186,6 +186,7 @@ WebKitWebView* create_webview(Backend& backend, WebKitWebContext* context, const
         view, "create",
         G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }), nullptr);
     g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), &backend);
+    enable_spell_checking_after_load(view);
     if (c.drag_drop_enabled) {
         g_signal_connect(view, "drag-motion", G_CALLBACK(refuse_foreign_drag), nullptr);
         g_signal_connect(view, "drag-drop", G_CALLBACK(refuse_foreign_drop), nullptr);

@@ -113,7 +113,7 @@ public:
 class BridgeDispatch : public ::testing::Test {
 protected:
     BridgeDispatch()
-        : context_(Config{}, PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt),
+        : context_(Config{}, PackageInfo{}, PermissionTable{}, AssetTable{}, std::nullopt),
           gate_(table()),
           bridge_(std::string(kKey), context_, gate_, groups(), handler(), pool_) {}
 

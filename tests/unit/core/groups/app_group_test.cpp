@@ -22,7 +22,7 @@ Context make_context() {
     PackageInfo package;
     package.name = "morvela";
     package.version = SemVer{1, 0, 0, {}, {}};
-    return Context(std::move(config), std::move(package), {}, {}, {}, std::nullopt);
+    return Context(std::move(config), std::move(package), {}, {}, std::nullopt);
 }
 
 TEST(AppGroup, AnswersTheApplicationQueries) {

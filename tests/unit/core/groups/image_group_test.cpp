@@ -21,7 +21,7 @@ const std::vector<uint8_t> kPng = {
 class ImageGroupTest : public ::testing::Test {
 protected:
     ImageGroupTest()
-        : context_(Config{}, PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt),
+        : context_(Config{}, PackageInfo{}, PermissionTable{}, AssetTable{}, std::nullopt),
           images_(resources_),
           closer_(resources_) {}
 

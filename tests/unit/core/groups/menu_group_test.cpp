@@ -66,7 +66,7 @@ public:
 class MenuGroupTest : public ::testing::Test {
 protected:
     MenuGroupTest()
-        : context_(Config{}, PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt),
+        : context_(Config{}, PackageInfo{}, PermissionTable{}, AssetTable{}, std::nullopt),
           menus_(resources_, slot_),
           trays_(resources_, slot_),
           images_(resources_),

@@ -14,7 +14,7 @@ using testing::RecordingSink;
 
 class PathGroupTest : public ::testing::Test {
 protected:
-    PathGroupTest() : context_(config(), PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt) {}
+    PathGroupTest() : context_(config(), PackageInfo{}, PermissionTable{}, AssetTable{}, std::nullopt) {}
 
     static Config config() {
         Config c;

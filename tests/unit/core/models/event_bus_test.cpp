@@ -109,7 +109,7 @@ TEST(EventBus, AQueueThatIsNeverFetchedKeepsTheNewest) {
 TEST(EventGroup, ChecksArgumentsAndEventNames) {
     EventBus bus;
     EventGroup group(bus);
-    Context context(Config{}, PackageInfo{}, PermissionTable{}, Catalogue{}, AssetTable{}, std::nullopt);
+    Context context(Config{}, PackageInfo{}, PermissionTable{}, AssetTable{}, std::nullopt);
     auto call = [&](std::string_view command, Json args) {
         auto sink = std::make_shared<RecordingSink>();
         Invoke invoke{"plugin:event|" + std::string(command), std::move(args), "main", "main", {}, {}, Reply(sink)};

@@ -61,7 +61,8 @@ std::optional<std::string> without_lone_surrogates(std::string_view json) {
 Json read_json(std::string_view json) {
     Json value = Json::parse(json, nullptr, /*allow_exceptions=*/false);
     if (!value.is_discarded()) return value;
-    if (auto repaired = without_lone_surrogates(json)) return Json::parse(*repaired, nullptr, false);
+    // Parsed as a view, like the first try: one parser instantiation for both.
+    if (auto repaired = without_lone_surrogates(json)) return Json::parse(std::string_view(*repaired), nullptr, false);
     return value;
 }
 
