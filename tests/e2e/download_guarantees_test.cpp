@@ -344,7 +344,10 @@ TEST(DownloadGuarantees, APageGetsOneDownloadOfItsOwnThenThePersonIsAsked) {
         const auto height = window_height(shell.xid);
         ASSERT_TRUE(height) << "xdotool gave no geometry";
         std::string seen;
-        auto question = wait_widget(*shell.host, "vireo-download-question", "127.0.0.1 wants to download several files",
+        // The site as a person can check it: http, so the scheme and port are named.
+        std::string site = server.url("/");
+        site.pop_back();
+        auto question = wait_widget(*shell.host, "vireo-download-question", site + " wants to download several files",
                                     seen, 15s);
         ASSERT_TRUE(question) << "expected the question, saw: " << seen << "; stderr: " << shell.stderr_text();
         EXPECT_TRUE(wait_until([&] { return saved_files(shell.folder) == 1; }, 10s));

@@ -16,9 +16,9 @@
 #include <set>
 
 #include "core/browser/download_gate.hpp"
+#include "core/browser/document_site.hpp"
 #include "core/browser/download_rules.hpp"
 #include "core/host/os.hpp"
-#include "vireo/url.hpp"
 #include "core/bars/control_names.hpp"
 #include "accessible.hpp"
 #include "backend.hpp"
@@ -264,10 +264,14 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
         if (t.view != nullptr) {
             auto* activation = static_cast<downloads::Activation*>(g_object_get_data(G_OBJECT(t.view), kActivation));
             gestured = activation != nullptr && activation->consume(downloads::Activation::Clock::now());
+            // The same site as a permission answer's: a blob: document has
+            // the site inside its address; the question names it as a
+            // person can check it (scheme and port when they are not the
+            // usual ones).
             const char* uri = webkit_web_view_get_uri(t.view);
-            auto url = Url::parse(uri != nullptr ? uri : "");
-            t.site = url ? url->origin() : "null";
-            host = url ? url->host : "";
+            auto site = document_site(uri != nullptr ? uri : "");
+            t.site = site ? site->key() : "null";
+            host = site ? site->display() : "";
         }
         switch (gate().start(t.site, gestured)) {
         case downloads::Start::Go: return set_destination(t);
