@@ -216,6 +216,18 @@ TEST(Accessibility, ShellControlsAreNamedAndTheirChangesAnnounced) {
     EXPECT_TRUE(has_named(reader, pid, "push button", "Dismiss the question from " + site, seen))
         << "the question's close button is unnamed; buttons: " << seen;
     ASSERT_TRUE(press({"Escape"}));
+    // The click below aims at the link's place in the page, taken as its
+    // place in the window: only once the question's bar is gone and the view
+    // is laid out at the window's top again.
+    json offset;
+    const bool view_at_top = wait_until(
+        [&] {
+            EvalResult r = host.request(json{{"op", "view-offset"}, {"title", "vireo-e2e-a11y-names"}}, 5s);
+            offset = r.ok ? r.value : json(r.error);
+            return offset == json::array({0, 0});
+        },
+        10s, 50ms);
+    ASSERT_TRUE(view_at_top) << "after Escape, expected the view at [0, 0] in its window, saw " << offset.dump();
 
     // A download: its end announced, its close button and progress bar named.
     ASSERT_TRUE(click_element(host, *xid, "document.getElementById('report')"));
