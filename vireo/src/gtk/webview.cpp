@@ -103,6 +103,15 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
     return accepted ? TRUE : FALSE;
 }
 
+// A new document in the view: what the old ones listened for goes with them.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* backend = static_cast<Backend*>(self);
+    backend->guard([&] {
+        if (const Window* window = backend->find(view)) backend->shell().events.forget_view(window->label);
+    });
+}
+
 // Drags whose source is not this view (files from other programs) never
 // reach the page; drags inside the page keep working.
 gboolean refuse_foreign_drag(GtkWidget* view, GdkDragContext* context, gint, gint, guint time, gpointer) {
@@ -186,6 +195,7 @@ WebKitWebView* create_webview(Backend& backend, WebKitWebContext* context, const
         view, "create",
         G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }), nullptr);
     g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), &backend);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &backend);
     enable_spell_checking_after_load(view);
     if (c.drag_drop_enabled) {
         g_signal_connect(view, "drag-motion", G_CALLBACK(refuse_foreign_drag), nullptr);

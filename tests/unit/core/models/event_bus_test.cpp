@@ -86,6 +86,27 @@ TEST(EventBus, ANewDocumentInTheViewDropsTheOldOnesListeners) {
     EXPECT_TRUE(bus.unlisten_page(next, id));
 }
 
+// A view that shows a page which never listens, or that closes, lets its
+// old documents go: their fetch is answered, their listeners hear nothing
+// more and nothing is queued for them; other views keep theirs.
+TEST(EventBus, AViewWithANewDocumentOrClosedKeepsNothingOfItsOldOnes) {
+    EventBus bus;
+    bus.listen_page(kMain, "e");
+    const auto other_id = bus.listen_page(kOther, "e");
+    Fetch old;
+    bus.fetch(kMain, old.reply());
+    bus.forget_view("main");
+    EXPECT_EQ(old.events(), Json::array());
+    for (int i = 0; i < 3; ++i) bus.emit("e", i);
+    Fetch late;  // a late fetch of the document that is gone finds nothing
+    bus.fetch(kMain, late.reply());
+    EXPECT_EQ(late.events(), "pending");
+    Fetch other;
+    bus.fetch(kOther, other.reply());
+    ASSERT_EQ(other.events().size(), 3u);
+    EXPECT_EQ(other.events()[0]["id"], other_id);
+}
+
 TEST(EventBus, AppListenersHearOnlyEventsSentToEveryone) {
     EventBus bus;
     const auto id = bus.listen_page(kMain, "e", /*app_only=*/true);

@@ -92,8 +92,11 @@ InstanceRole Host::claim_instance() {
 HostWindow& Host::keep_window(std::unique_ptr<HostWindow> window) { return *windows_.emplace_back(std::move(window)); }
 
 void Host::window_closed(const HostWindow* window) {
-    // What the window's pages held (menus, tray icons) goes with it.
-    if (window != nullptr) shell_.resources.close_window(window->label);
+    // What the window's pages held (menus, tray icons, listeners) goes with it.
+    if (window != nullptr) {
+        shell_.resources.close_window(window->label);
+        shell_.events.forget_view(window->label);
+    }
     std::erase_if(windows_, [&](const auto& w) { return w.get() == window; });
     if (windows_.empty() && ready_) quit_loop();
 }

@@ -54,10 +54,9 @@ void EventBus::deliver(const Event& event) {
         if (!queue.events.empty()) flush(queue);
 }
 
-EventBus::Queue& EventBus::adopt(const PageDocument& document) {
-    // A new document in a view means the old one is gone.
+void EventBus::drop_documents(std::string_view webview, std::string_view keep) {
     for (auto it = queues_.begin(); it != queues_.end();) {
-        if (it->second.webview == document.webview && it->first != document.id) {
+        if (it->second.webview == webview && it->first != keep) {
             if (it->second.waiting) std::move(it->second.waiting).resolve(Json::array());
             std::erase_if(pages_, [&](const auto& entry) { return entry.second.document == it->first; });
             it = queues_.erase(it);
@@ -65,10 +64,17 @@ EventBus::Queue& EventBus::adopt(const PageDocument& document) {
             ++it;
         }
     }
+}
+
+EventBus::Queue& EventBus::adopt(const PageDocument& document) {
+    // A new document in a view means the old one is gone.
+    drop_documents(document.webview, document.id);
     auto [it, added] = queues_.try_emplace(document.id);
     if (added) it->second.webview = document.webview;
     return it->second;
 }
+
+void EventBus::forget_view(std::string_view webview) { drop_documents(webview, {}); }
 
 void EventBus::flush(Queue& queue) {
     if (!queue.waiting) return;

@@ -40,6 +40,11 @@ public:
     // Answers `reply` with the document's queued events ([{id, event,
     // payload}], oldest first) now, or when the next one arrives.
     void fetch(const PageDocument& document, Reply reply);
+    // The view shows a new document, or is gone: the listeners and queued
+    // events of its documents go, and a waiting fetch is answered empty, so
+    // nothing keeps a document that is no longer there (a page that does
+    // not listen would otherwise leave its predecessor's queue growing).
+    void forget_view(std::string_view webview);
 
 private:
     struct PageListener {
@@ -57,6 +62,8 @@ private:
 
     void deliver(const Event& event);
     Queue& adopt(const PageDocument& document);
+    // Drops every queue of `webview` whose document is not `keep`.
+    void drop_documents(std::string_view webview, std::string_view keep);
     static void flush(Queue& queue);
 
     ListenerId next_ = 1;

@@ -123,6 +123,7 @@ void NavigationWatch::starting(ICoreWebView2NavigationStartingEventArgs* args) {
 }
 
 void NavigationWatch::content_loading(ICoreWebView2ContentLoadingEventArgs* args) {
+    if (on_content_loading) on_content_loading();
     uint64_t id = 0;
     if (args == nullptr || FAILED(args->get_NavigationId(&id))) return;
     if (auto it = navigations_.find(id); it != navigations_.end()) it->second.committed = true;

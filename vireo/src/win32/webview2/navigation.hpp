@@ -67,6 +67,9 @@ public:
     // recovery looks at it.
     std::function<void(uint64_t id, const std::wstring& address, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status)>
         on_completed;
+    // Called when a new top-level document starts loading (ContentLoading,
+    // before its scripts run; not raised for same-document navigations).
+    std::function<void()> on_content_loading;
 
 private:
     struct Navigation {

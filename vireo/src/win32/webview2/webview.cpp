@@ -373,6 +373,8 @@ void View::add_handlers() {
                                       COREWEBVIEW2_WEB_ERROR_STATUS) {
         if (auto view = weak.lock(); view && !view->closed) view->close_guard.completed(address, success);
     };
+    // A new document: what the old ones listened for goes with them.
+    navigation->on_content_loading = [shell = &backend.shell(), label = label] { shell->events.forget_view(label); };
     check(navigation->attach(), "could not watch navigations");
     fullscreen = std::make_shared<FullscreenWatch>(backend, hwnd, webview);
     check(fullscreen->attach(), "could not follow the page's fullscreen element");
