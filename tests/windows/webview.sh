@@ -25,7 +25,9 @@ done < <(sed -n 's/^#! env //p' "$scenario")
 # Registry set-up for the run, undone afterwards: policy values
 # ("#! policy <setting> <name> <data>") and a Beta channel runtime beside
 # the stable one or instead of it ("#! beta also|only").
-reg() { timeout 60 "$WINE" reg "$@" >/dev/null 2>&1; }
+# What Wine said goes into the failure message.
+reg() { timeout 60 "$WINE" reg "$@" >"$work/reg.out" 2>&1; }
+reg_said() { tr -s '\r\n' ' ' <"$work/reg.out"; }
 policies='HKCU\Software\Policies\Microsoft\Edge\WebView2'
 clients='HKLM\Software\Wow6432Node\Microsoft\EdgeUpdate\Clients'
 stable='{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
@@ -42,7 +44,7 @@ restore() {
 }
 trap 'restore; cleanup' EXIT
 while read -r setting value_name data; do
-    reg add "$policies\\$setting" /v "$value_name" /d "$data" /f || fail "cannot set policy $setting"
+    reg add "$policies\\$setting" /v "$value_name" /d "$data" /f || fail "cannot set policy $setting (status $?): $(reg_said)"
 done < <(sed -n 's/^#! policy //p' "$scenario")
 if [ -n "$beta_mode" ]; then
     mkdir -p "$apps/Edge Beta/Application/111.0.1661.24/EBWebView/x64"
