@@ -6,6 +6,7 @@ source "$(dirname "$0")/wine_lib.sh"
 exe=${1:?the morvela executable}
 texts=${2:?the window_texts executable}
 start_display
+keep_server
 record_browser "$work/record"
 
 timeout 120 "$WINE" "$exe" 2>"$work/stderr" &

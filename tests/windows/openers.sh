@@ -8,6 +8,7 @@ probe=${1:?the opener_probe executable}
 # Arguments reach Wine as UTF-8 only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 start_display
+keep_server
 
 mkdir -p "$work/files/sub dir"
 record=$work/record

@@ -10,6 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 scenario="$here/scenarios/$name.scn"
 [ -f "$scenario" ] || fail "no scenario $scenario"
 start_display
+keep_server
 
 log="$ARTEFACTS/standin-$name.log"
 rm -f "$log"

@@ -34,9 +34,20 @@ fail() {
 make_prefix() {
     rm -rf "$WINEPREFIX"
     timeout 120 "$WINE" wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
+    # The boot's server is gone before the next command starts one.
+    timeout 60 "$WINESERVER" -w || true
     timeout 60 "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 \
         || fail "cannot set ShowCrashDialog"
     timeout 60 "$WINESERVER" -w || true
+}
+
+# Keeps one Wine server up until cleanup() ends it. Wine starts its server
+# with no grace time (-p0), so a wine command that follows another at once
+# can reach the server while it shuts down and fail (a registry step did,
+# under load). Call it while no server runs on the prefix, and not where
+# a test waits for the server to end (wineserver -w).
+keep_server() {
+    timeout 30 "$WINESERVER" -p || fail "cannot start a Wine server on $WINEPREFIX (is one still running?)"
 }
 
 # Starts Xvfb on a free display and exports DISPLAY.
